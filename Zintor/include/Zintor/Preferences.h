@@ -1,0 +1,105 @@
+#pragma once
+
+#include <Zintor/AppAppearance.h>
+
+#include <platform/AppearanceApplier.h>
+#include <platform/DefaultsStore.h>
+#include <platform/LoginItem.h>
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Zintor {
+
+// The application's one settings store: the user's persisted settings, the runtime state the
+// settings window shows, and the two hooks through which the application reacts to changes.
+// Main thread only. Every assignment emits its change signal after the value is stored, also
+// when the value did not change.
+class Preferences : public QObject {
+    Q_OBJECT
+
+public:
+    // Reads the persisted settings; writes nothing, applies nothing and calls no hook.
+    // The applier and the login item must outlive the store.
+    Preferences(std::shared_ptr<platform::DefaultsStore> defaults, platform::AppearanceApplier& appearanceApplier,
+                platform::LoginItem& loginItem, QObject* parent = nullptr);
+    ~Preferences() override;
+
+    // Persisted: every assignment stores, publishes, writes the key, writes through to the
+    // synced settings file and then runs the hook or applies the appearance.
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    AppAppearance appearance() const { return appearance_; }
+    void setAppearance(AppAppearance appearance);
+    bool showsMenuBarIcon() const { return showsMenuBarIcon_; }
+    void setShowsMenuBarIcon(bool shows);
+    bool iCloudSyncEnabled() const { return iCloudSyncEnabled_; }
+
+    // Runtime state written by the permission supervision and the switcher's failure hook.
+    bool trusted() const { return trusted_; }
+    void setTrusted(bool trusted);
+    bool listening() const { return listening_; }
+    void setListening(bool listening);
+    const std::optional<QString>& runtimeError() const { return runtimeError_; }
+    void setRuntimeError(const std::optional<QString>& error);
+    const std::optional<QString>& conflictingApp() const { return conflictingApp_; }
+    void setConflictingApp(const std::optional<QString>& name);
+
+    // The login item.
+    bool loginEnabled() const { return loginEnabled_; }
+    bool loginNeedsApproval() const { return loginNeedsApproval_; }
+    const std::optional<QString>& loginError() const { return loginError_; }
+    void refreshLoginStatus();
+    void setLoginEnabled(bool on);
+
+    const QString& syncStatus() const { return syncStatus_; }
+
+    std::function<void()> onEnabledChanged;
+    std::function<void()> onMenuBarVisibilityChanged;
+
+signals:
+    void enabledChanged();
+    void appearanceChanged();
+    void showsMenuBarIconChanged();
+    void trustedChanged();
+    void listeningChanged();
+    void loginEnabledChanged();
+    void loginNeedsApprovalChanged();
+    void loginErrorChanged();
+    void runtimeErrorChanged();
+    void conflictingAppChanged();
+    void iCloudSyncEnabledChanged();
+    void syncStatusChanged();
+
+protected:
+    // The write-through of the synced settings; does nothing while sync is off or while a
+    // synced file is being applied.
+    virtual void persistCloudIfEnabled();
+
+private:
+    void startCloudSync();
+    void setLoginError(const std::optional<QString>& error);
+
+    std::shared_ptr<platform::DefaultsStore> defaults_;
+    platform::AppearanceApplier& appearanceApplier_;
+    platform::LoginItem& loginItem_;
+
+    bool enabled_ = true;
+    AppAppearance appearance_ = AppAppearance::system;
+    bool showsMenuBarIcon_ = true;
+    bool trusted_ = false;
+    bool listening_ = false;
+    bool loginEnabled_ = false;
+    bool loginNeedsApproval_ = false;
+    std::optional<QString> loginError_;
+    std::optional<QString> runtimeError_;
+    std::optional<QString> conflictingApp_;
+    bool iCloudSyncEnabled_ = false;
+    QString syncStatus_;
+};
+
+}  // namespace Zintor

@@ -1,0 +1,139 @@
+#include <Zintor/Preferences.h>
+
+#include <Zintor/Localization.h>
+
+#include <platform/TextFormat.h>
+
+#include <utility>
+
+namespace Zintor {
+namespace {
+
+const QString enabledKey = QStringLiteral("switchingEnabled");
+const QString showsMenuBarIconKey = QStringLiteral("showsMenuBarIcon");
+const QString appearanceKey = QStringLiteral("appearance");
+const QString iCloudSyncEnabledKey = QStringLiteral("iCloudSyncEnabled");
+
+// A value of another kind than Boolean counts as absent.
+bool storedBoolean(const platform::DefaultsStore& defaults, const QString& key, bool fallback)
+{
+    const QVariant value = defaults.object(key);
+    return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
+}
+
+AppAppearance storedAppearance(const platform::DefaultsStore& defaults)
+{
+    const QVariant value = defaults.object(appearanceKey);
+    if (value.typeId() != QMetaType::QString) {
+        return AppAppearance::system;
+    }
+    return appAppearanceFromRawValue(value.toString()).value_or(AppAppearance::system);
+}
+
+// Assigns and publishes; the signal fires for equal values too, as observers expect one per
+// assignment.
+template <typename T, typename Signal>
+void publish(Preferences* store, T& field, T value, Signal signal)
+{
+    field = std::move(value);
+    emit (store->*signal)();
+}
+
+}  // namespace
+
+Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
+                         platform::AppearanceApplier& appearanceApplier, platform::LoginItem& loginItem,
+                         QObject* parent)
+    : QObject(parent)
+    , defaults_(std::move(defaults))
+    , appearanceApplier_(appearanceApplier)
+    , loginItem_(loginItem)
+    , syncStatus_(QStringLiteral("仅保存在本机"))
+{
+    enabled_ = storedBoolean(*defaults_, enabledKey, true);
+    showsMenuBarIcon_ = storedBoolean(*defaults_, showsMenuBarIconKey, true);
+    appearance_ = storedAppearance(*defaults_);
+    iCloudSyncEnabled_ = defaults_->boolean(iCloudSyncEnabledKey);
+    if (iCloudSyncEnabled_) {
+        startCloudSync();
+    }
+}
+
+Preferences::~Preferences() = default;
+
+void Preferences::setEnabled(bool enabled)
+{
+    publish(this, enabled_, enabled, &Preferences::enabledChanged);
+    defaults_->setValue(enabledKey, enabled);
+    persistCloudIfEnabled();
+    if (onEnabledChanged) {
+        onEnabledChanged();
+    }
+}
+
+void Preferences::setShowsMenuBarIcon(bool shows)
+{
+    publish(this, showsMenuBarIcon_, shows, &Preferences::showsMenuBarIconChanged);
+    defaults_->setValue(showsMenuBarIconKey, shows);
+    persistCloudIfEnabled();
+    if (onMenuBarVisibilityChanged) {
+        onMenuBarVisibilityChanged();
+    }
+}
+
+void Preferences::setAppearance(AppAppearance appearance)
+{
+    publish(this, appearance_, appearance, &Preferences::appearanceChanged);
+    defaults_->setValue(appearanceKey, rawValue(appearance));
+    persistCloudIfEnabled();
+    appearanceApplier_.apply(windowAppearance(appearance));
+}
+
+void Preferences::setTrusted(bool trusted)
+{
+    publish(this, trusted_, trusted, &Preferences::trustedChanged);
+}
+
+void Preferences::setListening(bool listening)
+{
+    publish(this, listening_, listening, &Preferences::listeningChanged);
+}
+
+void Preferences::setRuntimeError(const std::optional<QString>& error)
+{
+    publish(this, runtimeError_, error, &Preferences::runtimeErrorChanged);
+}
+
+void Preferences::setConflictingApp(const std::optional<QString>& name)
+{
+    publish(this, conflictingApp_, name, &Preferences::conflictingAppChanged);
+}
+
+void Preferences::setLoginError(const std::optional<QString>& error)
+{
+    publish(this, loginError_, error, &Preferences::loginErrorChanged);
+}
+
+void Preferences::refreshLoginStatus()
+{
+    const platform::LoginItemStatus status = loginItem_.status();
+    publish(this, loginEnabled_,
+            status == platform::LoginItemStatus::enabled || status == platform::LoginItemStatus::requiresApproval,
+            &Preferences::loginEnabledChanged);
+    publish(this, loginNeedsApproval_, status == platform::LoginItemStatus::requiresApproval,
+            &Preferences::loginNeedsApprovalChanged);
+}
+
+void Preferences::setLoginEnabled(bool on)
+{
+    setLoginError(std::nullopt);
+    const std::optional<platform::LoginItemError> failure = on ? loginItem_.registerItem() : loginItem_.unregisterItem();
+    if (failure) {
+        const QString reason = failure->failureReason.isEmpty() ? failure->description : failure->failureReason;
+        setLoginError(platform::formatText(localized(QStringLiteral("无法更新登录项，请将 Pellix 放入「应用程序」后重试。\n%@")),
+                                           {reason}));
+    }
+    refreshLoginStatus();
+}
+
+}  // namespace Zintor

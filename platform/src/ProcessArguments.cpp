@@ -1,0 +1,25 @@
+#include <platform/ProcessArguments.h>
+
+#include <QFile>
+
+namespace platform {
+
+QStringList processArguments()
+{
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    // Every argument, the last included, ends with a NUL.
+    QByteArray bytes = cmdline.readAll();
+    if (bytes.endsWith('\0')) {
+        bytes.chop(1);
+    }
+    QStringList arguments;
+    for (const QByteArray& argument : bytes.split('\0')) {
+        arguments.append(QString::fromLocal8Bit(argument));
+    }
+    return arguments;
+}
+
+}  // namespace platform

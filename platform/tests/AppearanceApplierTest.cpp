@@ -1,0 +1,34 @@
+#include <platform/QtAppearanceApplier.h>
+
+#include <QApplication>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+using platform::WindowAppearance;
+
+TEST(QtAppearanceApplier, SwitchesBetweenLightDarkAndTheStartupLook)
+{
+    int argc = 1;
+    char name[] = "appearance";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    const QString startupStyle = QApplication::style()->name();
+    const QPalette startupPalette = QApplication::palette();
+
+    platform::QtAppearanceApplier applier;
+
+    applier.apply(WindowAppearance::dark);
+    EXPECT_EQ(QApplication::style()->name(), u"fusion");
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 96);
+    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 160);
+
+    applier.apply(WindowAppearance::light);
+    EXPECT_EQ(QApplication::style()->name(), u"fusion");
+    EXPECT_GT(QApplication::palette().color(QPalette::Window).lightness(), 160);
+    EXPECT_LT(QApplication::palette().color(QPalette::WindowText).lightness(), 96);
+
+    applier.apply(WindowAppearance::system);
+    EXPECT_EQ(QApplication::style()->name(), startupStyle);
+    EXPECT_EQ(QApplication::palette(), startupPalette);
+}

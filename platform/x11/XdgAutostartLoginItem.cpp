@@ -1,0 +1,151 @@
+#include <platform/XdgAutostartLoginItem.h>
+
+#include <platform/XdgPaths.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace platform {
+namespace {
+
+// An autostart entry is a few lines; a larger file is read only this far.
+constexpr qint64 maximumEntrySize = 64 * 1024;
+
+// The string-value escapes of a desktop entry, applied over the Exec quoting.
+QString escapedStringValue(const QString& value)
+{
+    QString escaped;
+    escaped.reserve(value.size() + 8);
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QStringLiteral("\\\\"); break;
+        case u'\n': escaped += QStringLiteral("\\n"); break;
+        case u'\t': escaped += QStringLiteral("\\t"); break;
+        case u'\r': escaped += QStringLiteral("\\r"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// Whether the entry keeps the session from starting it: "Hidden=true" or
+// "X-GNOME-Autostart-enabled=false" in its [Desktop Entry] group.
+bool entryIsSwitchedOff(const QByteArray& content)
+{
+    bool inMainGroup = false;
+    for (const QByteArray& rawLine : content.split('\n')) {
+        const QByteArray line = rawLine.trimmed();
+        if (line.startsWith('[')) {
+            inMainGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const qsizetype equals = line.indexOf('=');
+        if (!inMainGroup || equals < 0) {
+            continue;
+        }
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray value = line.mid(equals + 1).trimmed();
+        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray entryContent(const QString& executablePath)
+{
+    const QString exec = QStringLiteral("env %1=1 %2")
+                             .arg(QLatin1String(launchedAsLoginItemVariable), desktopEntryExecArgument(executablePath));
+    return QByteArrayLiteral("[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Pellix\n")
+        + "Exec=" + exec.toUtf8() + '\n'
+        + QByteArrayLiteral("Terminal=false\n"
+                            "X-GNOME-Autostart-enabled=true\n");
+}
+
+}  // namespace
+
+QString desktopEntryExecArgument(const QString& argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            quoted += u'\\';
+            quoted += c;
+        } else if (c == u'%') {
+            quoted += QStringLiteral("%%");
+        } else {
+            quoted += c;
+        }
+    }
+    quoted += u'"';
+    return escapedStringValue(quoted);
+}
+
+XdgAutostartLoginItem::XdgAutostartLoginItem(const QString& executablePath)
+    : executablePath_(executablePath)
+{
+}
+
+XdgAutostartLoginItem XdgAutostartLoginItem::forThisProcess()
+{
+    // A replaced or deleted executable reads as "<path> (deleted)", which no longer exists.
+    const QFileInfo executable(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    const bool resolved = executable.isFile() && executable.isExecutable();
+    return XdgAutostartLoginItem(resolved ? executable.absoluteFilePath() : QString());
+}
+
+QString XdgAutostartLoginItem::entryFilePath()
+{
+    return configHome() + QStringLiteral("/autostart/com.corvane.zintor.desktop");
+}
+
+LoginItemStatus XdgAutostartLoginItem::status() const
+{
+    if (executablePath_.isEmpty()) {
+        return LoginItemStatus::notFound;
+    }
+    QFile entry(entryFilePath());
+    if (!entry.exists()) {
+        return LoginItemStatus::notRegistered;
+    }
+    QByteArray content;
+    if (entry.open(QIODevice::ReadOnly)) {
+        content = entry.read(maximumEntrySize);
+    }
+    return entryIsSwitchedOff(content) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+}
+
+std::optional<LoginItemError> XdgAutostartLoginItem::registerItem()
+{
+    if (executablePath_.isEmpty()) {
+        const QString reason = QStringLiteral("The application's executable cannot be found.");
+        return LoginItemError{reason, reason};
+    }
+    const QString path = entryFilePath();
+    // A folder that cannot be made shows up as the save file's own error below.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly)) {
+        return LoginItemError{{}, entry.errorString()};
+    }
+    entry.write(entryContent(executablePath_));
+    if (!entry.commit()) {
+        return LoginItemError{{}, entry.errorString()};
+    }
+    return std::nullopt;
+}
+
+std::optional<LoginItemError> XdgAutostartLoginItem::unregisterItem()
+{
+    QFile entry(entryFilePath());
+    if (!entry.exists() || entry.remove()) {
+        return std::nullopt;
+    }
+    return LoginItemError{{}, entry.errorString()};
+}
+
+}  // namespace platform
