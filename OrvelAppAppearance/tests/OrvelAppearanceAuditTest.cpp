@@ -71,9 +71,20 @@ TEST(OrvelAppearanceAudit, WithTheSwitchAnIsolatedSuitePerProcess)
     EXPECT_EQ(again->object(QStringLiteral("appearance")), QVariant(QStringLiteral("dark")));
 }
 
-TEST(OrvelAppearanceAudit, SuiteFolderIsPrivateAndGoneWhenTheProcessEnds)
+namespace {
+
+struct ProbeRun {
+    QString suiteName;
+    QString suiteFile;
+};
+
+// Starts the probe with the audit switch, hands its first two lines to whileRunning, then lets
+// it exit and waits for the end.
+template <typename WhileRunning>
+void runProbe(const QProcessEnvironment& environment, WhileRunning whileRunning)
 {
     QProcess probe;
+    probe.setProcessEnvironment(environment);
     probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     probe.start(QStringLiteral(AUDIT_SUITE_PROBE), {auditSwitch});
     ASSERT_TRUE(probe.waitForStarted(10'000));
@@ -84,19 +95,57 @@ TEST(OrvelAppearanceAudit, SuiteFolderIsPrivateAndGoneWhenTheProcessEnds)
     const QList<QByteArray> lines = output.split('\n');
     ASSERT_GE(lines.size(), 2) << output.toStdString();
     EXPECT_EQ(lines[0].toStdString(), "appearance-audit-" + std::to_string(probe.processId()));
-
-    const QFileInfo suiteFile(QString::fromLocal8Bit(lines[1]));
-    const QString folder = suiteFile.absolutePath();
-    EXPECT_TRUE(suiteFile.isFile()) << suiteFile.filePath().toStdString();
-    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther
-                                                 | QFileDevice::ExeOther),
-              QFileDevice::Permissions());
-    EXPECT_NE(folder, QDir::tempPath());
+    whileRunning(ProbeRun{QString::fromLocal8Bit(lines[0]), QString::fromLocal8Bit(lines[1])});
 
     probe.write("\n");
     probe.closeWriteChannel();
     ASSERT_TRUE(probe.waitForFinished(30'000));
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(probe.exitCode(), 0);
+}
+
+}  // namespace
+
+TEST(OrvelAppearanceAudit, SuiteFolderIsPrivateAndGoneWhenTheProcessEnds)
+{
+    QString folder;
+    runProbe(QProcessEnvironment::systemEnvironment(), [&](const ProbeRun& run) {
+        const QFileInfo suiteFile(run.suiteFile);
+        folder = suiteFile.absolutePath();
+        EXPECT_TRUE(suiteFile.isFile()) << run.suiteFile.toStdString();
+        EXPECT_NE(folder, QDir::tempPath());
+        const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        EXPECT_EQ(QFileInfo(folder).permissions() & groupOrOther, QFileDevice::Permissions());
+    });
+    ASSERT_FALSE(folder.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+}
+
+TEST(OrvelAppearanceAudit, PrivateFolderNeverLandsOutsideTheTemporaryFolder)
+{
+    QTemporaryDir scratch;
+    QFile(scratch.filePath(QStringLiteral("file"))).open(QIODevice::WriteOnly);
+    struct Case {
+        QString tmpdir;
+        QString expectedParent;  // empty: no folder can be made, the suite stays in memory
+    };
+    const Case cases[] = {
+        {scratch.filePath(QStringLiteral("missing")), QStringLiteral("/tmp")},
+        {scratch.filePath(QStringLiteral("file")), QString()},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir configHome;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), c.tmpdir);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
+        runProbe(environment, [&](const ProbeRun& run) {
+            // The suite file sits in the private folder, which sits in the temporary folder.
+            const QString parent =
+                run.suiteFile.isEmpty() ? QString() : QFileInfo(QFileInfo(run.suiteFile).absolutePath()).absolutePath();
+            EXPECT_EQ(parent, c.expectedParent) << run.suiteFile.toStdString();
+        });
+        // The user's standard settings stay untouched either way.
+        EXPECT_EQ(QDir(configHome.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
 }

@@ -13,11 +13,19 @@
 namespace platform {
 namespace {
 
+// QDir::tempPath() answers an empty path when TMPDIR names a missing folder, which would put
+// the suite folder at the file system's root.
+QString temporaryFolder()
+{
+    const QString configured = QDir::tempPath();
+    return configured.isEmpty() ? QStringLiteral("/tmp") : configured;
+}
+
 // Made on first use and removed by its destructor when the process exits, so an isolated
 // run leaves nothing behind. QTemporaryDir picks a random name and creates it owner-only.
 QTemporaryDir& privateSuiteFolder()
 {
-    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/pellix-defaults-XXXXXX"));
+    static QTemporaryDir folder(temporaryFolder() + QStringLiteral("/pellix-defaults-XXXXXX"));
     return folder;
 }
 
