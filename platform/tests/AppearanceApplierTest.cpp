@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QStyleFactory>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,12 @@ TEST(QtAppearanceApplier, SwitchesBetweenLightDarkAndTheStartupLook)
     char name[] = "appearance";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    // A start-up look other than Fusion, so that returning to it shows.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     const QString startupStyle = QApplication::style()->name();
     const QPalette startupPalette = QApplication::palette();
 
+    ASSERT_EQ(startupStyle, u"windows");
     platform::QtAppearanceApplier applier;
 
     applier.apply(WindowAppearance::dark);
