@@ -54,7 +54,9 @@ QImage loadIconFile(const QString& path, int size)
     if (size <= 0)
         return {};
     std::optional<QByteArray> data = readBoundedFile(path, kMaxIconFileBytes);
-    if (!data)
+    // Compressed SVG would be inflated without a bound by the SVG reader, so a small file
+    // could claim gigabytes; such icons are rare enough to go without.
+    if (!data || data->startsWith("\x1f\x8b"))
         return {};
     QBuffer buffer(&*data);
     buffer.open(QIODevice::ReadOnly);

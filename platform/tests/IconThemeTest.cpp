@@ -56,6 +56,21 @@ QByteArray pngDeclaring(quint32 width, quint32 height)
     return bytes;
 }
 
+// The gzip form of SVG (as .svgz files are): a header, then raw deflate data.
+QByteArray gzipped(const QByteArray& data)
+{
+    const QByteArray zlib = qCompress(data).mid(4);  // drop Qt's length prefix: a zlib stream remains
+    QByteArray gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+    gzip += zlib.mid(2, zlib.size() - 6);  // raw deflate between the zlib header and its checksum
+    QByteArray trailer(8, '\0');
+    const quint32 crc = crc32(data), size = static_cast<quint32>(data.size());
+    for (int i = 0; i < 4; ++i) {
+        trailer[i] = static_cast<char>(crc >> (8 * i));
+        trailer[4 + i] = static_cast<char>(size >> (8 * i));
+    }
+    return gzip + trailer;
+}
+
 const QByteArray kHicolorIndex = "[Icon Theme]\nName=Hicolor\n"
                                  "Directories=16x16/apps,48x48/apps,128x128/apps,scalable/apps,../escape\n"
                                  "[16x16/apps]\nSize=16\nType=Threshold\n"
@@ -92,6 +107,7 @@ protected:
         write(pixmaps, "huge-file.png", png(8, kRed) + QByteArray(kMaxIconFileBytes, '\0'));
         write(pixmaps, "bomb.png", pngDeclaring(100000, 100000));
         write(pixmaps, "garbage.png", "\x89PNG\r\n\x1a\nnot really");
+        write(pixmaps, "compressed.svg", gzipped(svg("#ff0000")));
     }
 
     void write(const QTemporaryDir& folder, const QString& path, const QByteArray& contents)
@@ -165,7 +181,7 @@ TEST_F(IconThemeTest, AcceptsAbsolutePathsAndRefusesEverythingOutsideTheFolders)
 
 TEST_F(IconThemeTest, HostileFilesGiveNoImage)
 {
-    for (const char* name : {"huge-file.png", "bomb.png", "garbage.png", "missing.png"})
+    for (const char* name : {"huge-file.png", "bomb.png", "garbage.png", "compressed.svg", "missing.png"})
         EXPECT_TRUE(loadIconFile(pixmaps.filePath(name), 48).isNull()) << name;
     EXPECT_TRUE(loadIconFile(pixmaps.filePath("named.png"), 0).isNull());
     EXPECT_FALSE(loadIconFile(pixmaps.filePath("named.png"), 48).isNull());
