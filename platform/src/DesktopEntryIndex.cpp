@@ -141,8 +141,9 @@ std::optional<DesktopEntry> DesktopEntryIndex::match(const WindowIdentification&
             return found;
     }
 
+    // The instance first: it is the more specific (web applications share their browser's class).
     QStringList classes;
-    for (const QString& name : {window.wmClassClass, window.wmClassInstance})
+    for (const QString& name : {window.wmClassInstance, window.wmClassClass})
         if (!name.isEmpty() && !classes.contains(name))
             classes << name;
     for (bool folded : {false, true}) {

@@ -28,6 +28,7 @@ protected:
         add(system, "kde/konsole.desktop", "Name=Konsole\nExec=/usr/bin/konsole\n");
         add(system, "viewer.desktop", "Name=Viewer\nStartupWMClass=PhotoView\nExec=/opt/viewer/bin/viewer\n");
         add(system, "viewer-helper.desktop", "Name=Viewer helper\nNoDisplay=true\nStartupWMClass=PhotoView\n");
+        add(system, "photo-album.desktop", "Name=Album\nStartupWMClass=photo-album\n");
         add(system, "removed.desktop", "Name=Removed\n");
         add(user, "removed.desktop", "Hidden=true\n");
         add(system, "Term.desktop", "Name=Term\nExec=/usr/local/bin/term\n");
@@ -84,7 +85,7 @@ TEST_F(DesktopEntryIndexTest, IndexesApplicationsByFileIdWithUserFolderFirst)
 {
     const DesktopEntryIndex built = index("fr_FR.UTF-8");
     EXPECT_EQ(ids(built), QStringList({"Term.desktop", "kde-konsole.desktop", "org.example.Editor.desktop",
-                                       "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
+                                       "photo-album.desktop", "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
     const auto editor = built.entry("org.example.Editor.desktop");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->name, "My Editor");
@@ -109,6 +110,7 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsInPriorityOrder)
          "viewer.desktop"},
         {"StartupWMClass before file id, shown entry first", {"", "", "term", "PhotoView", ""}, "viewer.desktop"},
         {"StartupWMClass by instance", {"", "", "PhotoView", "Other", ""}, "viewer.desktop"},
+        {"instance before class", {"", "", "photo-album", "PhotoView", ""}, "photo-album.desktop"},
         {"file id from class", {"", "", "x", "Term", ""}, "Term.desktop"},
         {"file id ignoring case", {"", "", "term", "TERM", ""}, "Term.desktop"},
         {"StartupWMClass ignoring case", {"", "", "", "photoview", ""}, "viewer.desktop"},

@@ -38,7 +38,7 @@ public:
     std::optional<DesktopEntry> entry(const QString& fileId) const;
 
     // The entry of an application, tried in this order: GTK application id, KDE desktop
-    // file, WM_CLASS (class, then instance) against StartupWMClass, then against the file
+    // file, WM_CLASS (instance, then class) against StartupWMClass, then against the file
     // id, each exactly and then ignoring case; last the executable, by resolved path and
     // then by name. Entries shown in menus win over NoDisplay ones on every step.
     std::optional<DesktopEntry> match(const WindowIdentification& window) const;
