@@ -71,14 +71,15 @@ void BM_IconIdentitiesOfFiftyApplicationsLookedUp(benchmark::State& state)
     std::vector<std::optional<DesktopEntry>> entries;
     for (const WindowIdentification& window : d.windows)
         entries.push_back(d.index.match(window));
-    const ProcessInfo process{1, QDateTime::currentDateTimeUtc(), "/opt/app/bin/app"};
+    const QDateTime launched = QDateTime::currentDateTimeUtc();
+    const QString executable = "/opt/app/bin/app";
     QHash<ApplicationIconIdentity, int> cache;
     for (int i = 0; i < kApplications; ++i)
-        cache.insert(makeApplicationIconIdentity(1000 + i, process, entries[i], d.windows[i]), i);
+        cache.insert(makeApplicationIconIdentity(1000 + i, launched, executable, entries[i], d.windows[i]), i);
     for (auto _ : state)
         for (int i = 0; i < kApplications; ++i)
             benchmark::DoNotOptimize(
-                cache.value(makeApplicationIconIdentity(1000 + i, process, entries[i], d.windows[i])));
+                cache.value(makeApplicationIconIdentity(1000 + i, launched, executable, entries[i], d.windows[i])));
 }
 BENCHMARK(BM_IconIdentitiesOfFiftyApplicationsLookedUp);
 

@@ -23,16 +23,15 @@ size_t qHash(const ApplicationIconIdentity& identity, size_t seed) noexcept
                       hashOptional(identity.executableURL), hashOptional(identity.bundleIdentifier));
 }
 
-ApplicationIconIdentity makeApplicationIconIdentity(std::int32_t pid, const std::optional<ProcessInfo>& process,
+ApplicationIconIdentity makeApplicationIconIdentity(std::int32_t pid, const std::optional<QDateTime>& launchDate,
+                                                    const QString& executablePath,
                                                     const std::optional<DesktopEntry>& entry,
                                                     const WindowIdentification& window)
 {
     ApplicationIconIdentity identity;
     identity.pid = pid;
-    if (process) {
-        identity.launchDate = process->launchDate;
-        identity.executableURL = presentIfNotEmpty(process->executablePath);
-    }
+    identity.launchDate = launchDate;
+    identity.executableURL = presentIfNotEmpty(executablePath);
     if (entry) {
         identity.bundleURL = presentIfNotEmpty(entry->path);
         identity.bundleIdentifier = presentIfNotEmpty(entry->fileId);

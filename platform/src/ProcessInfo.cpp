@@ -10,9 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kMaxStatBytes = 64 * 1024;
-constexpr std::size_t kMaxSystemStatBytes = 4 * 1024 * 1024;  // one line per CPU and interrupt summary
-constexpr int kStartTimeField = 22;
+constexpr std::size_t kMaxSystemStatBytes = 4 * 1024 * 1024;  // a line per CPU and an interrupt summary
 
 // Seconds since the epoch at boot ("btime" of /proc/stat); constant until the next boot.
 std::optional<qint64> bootTime()
@@ -35,45 +33,26 @@ std::optional<qint64> bootTime()
 
 }  // namespace
 
-std::optional<std::uint64_t> parseProcessStartTicks(const QByteArray& statText)
+std::optional<QDateTime> processLaunchDate(unsigned long long startTicks)
 {
-    const qsizetype close = statText.lastIndexOf(')');
-    if (close < 0)
+    const std::optional<qint64> boot = bootTime();
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    if (!boot || ticksPerSecond <= 0)
         return std::nullopt;
-    // Field 3 (state) is the first after the parenthesis.
-    const QList<QByteArray> fields = statText.mid(close + 1).simplified().split(' ');
-    const int index = kStartTimeField - 3;
-    if (fields.size() <= index)
-        return std::nullopt;
-    bool ok = false;
-    const std::uint64_t ticks = fields[index].toULongLong(&ok);
-    return ok ? std::optional<std::uint64_t>(ticks) : std::nullopt;
+    const auto perSecond = static_cast<unsigned long long>(ticksPerSecond);
+    const auto sinceBoot = static_cast<qint64>(startTicks / perSecond * 1000 + startTicks % perSecond * 1000 / perSecond);
+    return QDateTime::fromMSecsSinceEpoch(*boot * 1000 + sinceBoot, Qt::UTC);
 }
 
-std::optional<ProcessInfo> readProcessInfo(std::int32_t pid)
+QString processExecutablePath(pid_t pid)
 {
     if (pid <= 0)
-        return std::nullopt;
-    const QString folder = QStringLiteral("/proc/%1").arg(pid);
-    const std::optional<QByteArray> stat = readBoundedFile(folder + QStringLiteral("/stat"), kMaxStatBytes);
-    if (!stat)
-        return std::nullopt;
-    const std::optional<std::uint64_t> ticks = parseProcessStartTicks(*stat);
-    if (!ticks)
-        return std::nullopt;
-
-    ProcessInfo info;
-    info.startTicks = *ticks;
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    if (const std::optional<qint64> boot = bootTime(); boot && ticksPerSecond > 0)
-        info.launchDate = QDateTime::fromMSecsSinceEpoch(
-            *boot * 1000 + static_cast<qint64>(*ticks * 1000 / static_cast<std::uint64_t>(ticksPerSecond)),
-            Qt::UTC);
-    info.executablePath = QFile::symLinkTarget(folder + QStringLiteral("/exe"));
+        return {};
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
     const QLatin1String deleted(" (deleted)");
-    if (info.executablePath.endsWith(deleted))
-        info.executablePath.chop(deleted.size());
-    return info;
+    if (path.endsWith(deleted))
+        path.chop(deleted.size());
+    return path;
 }
 
 }  // namespace platform

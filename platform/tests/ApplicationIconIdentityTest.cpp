@@ -40,22 +40,23 @@ TEST(ApplicationIconIdentity, EveryFieldTellsIdentitiesApart)
 
 TEST(ApplicationIconIdentity, BuiltFromTheEntryElseTheWindow)
 {
-    const ProcessInfo process{1234, QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC), "/usr/bin/editor"};
+    const QDateTime launched = QDateTime::fromMSecsSinceEpoch(1700000000000, Qt::UTC);
+    const QString executable = "/usr/bin/editor";
     DesktopEntry entry;
     entry.fileId = "org.example.Editor.desktop";
     entry.path = "/usr/share/applications/org.example.Editor.desktop";
     const WindowIdentification window{"org.example.EditorApp", "", "editor", "Editor", "/usr/bin/editor"};
 
-    const ApplicationIconIdentity withEntry = makeApplicationIconIdentity(7, process, entry, window);
-    EXPECT_EQ(withEntry, (ApplicationIconIdentity{7, process.launchDate, entry.path, QString("/usr/bin/editor"),
+    const ApplicationIconIdentity withEntry = makeApplicationIconIdentity(7, launched, executable, entry, window);
+    EXPECT_EQ(withEntry, (ApplicationIconIdentity{7, launched, entry.path, QString("/usr/bin/editor"),
                                                   QString("org.example.Editor.desktop")}));
 
-    EXPECT_EQ(makeApplicationIconIdentity(7, process, std::nullopt, window).bundleIdentifier, "org.example.EditorApp");
-    EXPECT_EQ(makeApplicationIconIdentity(7, process, std::nullopt, {"", "", "editor", "Editor", ""}).bundleIdentifier,
+    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, window).bundleIdentifier, "org.example.EditorApp");
+    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "Editor", ""}).bundleIdentifier,
               "Editor");
-    EXPECT_EQ(makeApplicationIconIdentity(7, process, std::nullopt, {"", "", "editor", "", ""}).bundleIdentifier,
+    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "", ""}).bundleIdentifier,
               "editor");
 
-    const ApplicationIconIdentity bare = makeApplicationIconIdentity(7, std::nullopt, std::nullopt, {});
+    const ApplicationIconIdentity bare = makeApplicationIconIdentity(7, std::nullopt, QString(), std::nullopt, {});
     EXPECT_EQ(bare, (ApplicationIconIdentity{7, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/DesktopEntryIndex.h"
-#include "platform/ProcessInfo.h"
 
 #include <QDateTime>
 #include <QHashFunctions>
@@ -29,9 +28,11 @@ struct ApplicationIconIdentity {
 
 size_t qHash(const ApplicationIconIdentity& identity, size_t seed = 0) noexcept;
 
-// Built from what the workspace already holds (no disk access, so it may run for every
-// application each time a switch opens).
-ApplicationIconIdentity makeApplicationIconIdentity(std::int32_t pid, const std::optional<ProcessInfo>& process,
+// Built from what the workspace read once when it first saw the process (launch date and
+// executable from /proc, the matched entry, the window's names): no disk access, so it
+// may run for every application each time a switch opens. Empty strings count as absent.
+ApplicationIconIdentity makeApplicationIconIdentity(std::int32_t pid, const std::optional<QDateTime>& launchDate,
+                                                    const QString& executablePath,
                                                     const std::optional<DesktopEntry>& entry,
                                                     const WindowIdentification& window);
 
