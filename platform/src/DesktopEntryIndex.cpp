@@ -165,4 +165,9 @@ std::optional<DesktopEntry> DesktopEntryIndex::match(const WindowIdentification&
     return std::nullopt;
 }
 
+QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window)
+{
+    return entry && !entry->name.isEmpty() ? entry->name : window.wmClassClass;
+}
+
 }  // namespace platform

@@ -127,6 +127,17 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsInPriorityOrder)
     }
 }
 
+TEST(ApplicationName, EntryNameElseWMClassClass)
+{
+    DesktopEntry named;
+    named.name = "Text Editor";
+    const WindowIdentification window{"", "", "editor", "Editor", ""};
+    EXPECT_EQ(applicationName(named, window), "Text Editor");
+    EXPECT_EQ(applicationName(DesktopEntry{}, window), "Editor");
+    EXPECT_EQ(applicationName(std::nullopt, window), "Editor");
+    EXPECT_EQ(applicationName(std::nullopt, {}), "");
+}
+
 TEST_F(DesktopEntryIndexTest, ReadsTheDiskOnlyWhenRefreshed)
 {
     DesktopEntryIndex built = index();

@@ -16,7 +16,7 @@ namespace platform {
 struct WindowIdentification {
     QString gtkApplicationId;  // _GTK_APPLICATION_ID, e.g. "org.example.Editor"
     QString kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE, a file id (with or without ".desktop") or a path
-    QString wmClassInstance;   // WM_CLASS, first string
+    QString wmClassInstance;   // WM_CLASS, first string (Latin-1, as ICCCM defines it)
     QString wmClassClass;      // WM_CLASS, second string
     QString executablePath;    // the process's /proc/<pid>/exe
 };
@@ -58,5 +58,9 @@ private:
     QHash<QString, int> m_byExecutablePath;
     QHash<QString, int> m_byExecutableName;
 };
+
+// The name an application goes by: its entry's (localised) Name, else its WM_CLASS class;
+// empty when neither is known.
+QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window);
 
 }  // namespace platform
