@@ -110,6 +110,7 @@ std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QStr
     entry.path = path;
     entry.hidden = isTrue(values.value("Hidden"));
     entry.noDisplay = isTrue(values.value("NoDisplay"));
+    entry.terminal = isTrue(values.value("Terminal"));
     entry.dbusActivatable = isTrue(values.value("DBusActivatable"));
     entry.icon = unescapeString(values.value("Icon"));
     entry.startupWMClass = unescapeString(values.value("StartupWMClass"));

@@ -108,6 +108,10 @@ void DesktopEntryIndex::addToMaps(int index)
     insertFirst(m_byPath, entry.path, index);
     insertFirst(m_byWMClass, entry.startupWMClass, index);
     insertFirst(m_byWMClassFolded, entry.startupWMClass.toCaseFolded(), index);
+    // A terminal program's windows belong to the terminal emulator; its executable is
+    // often an interpreter that windowed programs run on too.
+    if (entry.terminal)
+        return;
     insertFirst(m_byExecutablePath, resolvedExecutable(entry.executable), index);
     insertFirst(m_byExecutableName, QFileInfo(entry.executable).fileName(), index);
 }

@@ -29,6 +29,7 @@ protected:
         add(system, "viewer.desktop", "Name=Viewer\nStartupWMClass=PhotoView\nExec=/opt/viewer/bin/viewer\n");
         add(system, "viewer-helper.desktop", "Name=Viewer helper\nNoDisplay=true\nStartupWMClass=PhotoView\n");
         add(system, "photo-album.desktop", "Name=Album\nStartupWMClass=photo-album\n");
+        add(system, "python.desktop", "Name=Python\nTerminal=true\nExec=/usr/bin/python3\n");
         add(system, "removed.desktop", "Name=Removed\n");
         add(user, "removed.desktop", "Hidden=true\n");
         add(system, "Term.desktop", "Name=Term\nExec=/usr/local/bin/term\n");
@@ -85,7 +86,7 @@ TEST_F(DesktopEntryIndexTest, IndexesApplicationsByFileIdWithUserFolderFirst)
 {
     const DesktopEntryIndex built = index("fr_FR.UTF-8");
     EXPECT_EQ(ids(built), QStringList({"Term.desktop", "kde-konsole.desktop", "org.example.Editor.desktop",
-                                       "photo-album.desktop", "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
+                                       "photo-album.desktop", "python.desktop", "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
     const auto editor = built.entry("org.example.Editor.desktop");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->name, "My Editor");
@@ -117,6 +118,8 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsInPriorityOrder)
         {"executable by path", {"", "", "", "", "/opt/viewer/bin/viewer"}, "viewer.desktop"},
         {"quoted executable with a space", {"", "", "", "", "/opt/sh ell/shell"}, "shell.desktop"},
         {"executable by name", {"", "", "", "", "/somewhere/else/konsole"}, "kde-konsole.desktop"},
+        {"never a terminal program by executable", {"", "", "", "", "/usr/bin/python3"}, ""},
+        {"a terminal program by its names", {"", "", "python", "Python", ""}, "python.desktop"},
         {"nothing known", {"", "", "unknown", "Unknown", "/usr/bin/unknown"}, ""},
         {"hidden entries never match", {"removed", "removed", "removed", "removed", ""}, ""},
         {"empty window", {}, ""},

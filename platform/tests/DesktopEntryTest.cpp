@@ -38,7 +38,8 @@ TEST(DesktopEntry, ReadsTheFieldsOfAnApplicationEntry)
                              "StartupWMClass=Editor\n"
                              "Exec=\"/opt/My Apps/editor\" --new-window %U\n"
                              "DBusActivatable=true\n"
-                             "NoDisplay=true\n");
+                             "NoDisplay=true\n"
+                             "Terminal=true\n");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->fileId, "app.desktop");
     EXPECT_EQ(entry->path, "/apps/app.desktop");
@@ -48,6 +49,7 @@ TEST(DesktopEntry, ReadsTheFieldsOfAnApplicationEntry)
     EXPECT_EQ(entry->executable, "/opt/My Apps/editor");
     EXPECT_TRUE(entry->dbusActivatable);
     EXPECT_TRUE(entry->noDisplay);
+    EXPECT_TRUE(entry->terminal);
     EXPECT_FALSE(entry->hidden);
 }
 

@@ -19,6 +19,7 @@ struct DesktopEntry {
     QString executable;      // first word of Exec, unquoted; only ever compared, never run
     bool dbusActivatable = false;
     bool noDisplay = false;
+    bool terminal = false;   // runs inside a terminal emulator, so owns no window of its own
     bool hidden = false;     // a Hidden entry deletes the file id for lower-priority folders
 
     bool operator==(const DesktopEntry&) const = default;

@@ -23,6 +23,7 @@ struct WindowIdentification {
 
 // Every application entry of the XDG data folders, read once and kept until refresh().
 // Matching looks only at the index, never at the disk, so it may run on the switch path.
+// Building reads the disk: do it at start-up (or on a worker thread, moving the result in).
 class DesktopEntryIndex {
 public:
     DesktopEntryIndex() = default;  // empty: matches nothing
@@ -40,7 +41,8 @@ public:
     // The entry of an application, tried in this order: GTK application id, KDE desktop
     // file, WM_CLASS (instance, then class) against StartupWMClass, then against the file
     // id, each exactly and then ignoring case; last the executable, by resolved path and
-    // then by name. Entries shown in menus win over NoDisplay ones on every step.
+    // then by name (never a Terminal entry's). Entries shown in menus win over NoDisplay
+    // ones on every step.
     std::optional<DesktopEntry> match(const WindowIdentification& window) const;
 
 private:
