@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <vector>
+
+namespace platform {
+
+// Icon files are refused above this size, and raster images above this many pixels a side.
+inline constexpr std::size_t kMaxIconFileBytes = 4 * 1024 * 1024;
+inline constexpr int kMaxIconFilePixels = 4096;
+
+// Reads an icon file into an image no larger than size x size: SVG is rendered at that
+// size, a larger raster image is scaled down, a smaller one is returned as it is.
+// Null for a missing, oversized or undecodable file. Needs no GUI application object.
+QImage loadIconFile(const QString& path, int size);
+
+// Finds application icons by name the way desktops do: in the chosen theme, the themes it
+// inherits and "hicolor", then in the plain pixmap folders. Theme indexes and folder
+// listings are read on first use and kept until refresh(). One thread at a time.
+class IconTheme {
+public:
+    // themeFolders hold one folder per theme (e.g. ~/.icons, /usr/share/icons), most
+    // important first; pixmapFolders hold icons directly (e.g. /usr/share/pixmaps).
+    IconTheme(QString themeName, QStringList themeFolders, QStringList pixmapFolders);
+    // The current Qt icon theme when a GUI application exists, else "hicolor", over
+    // ~/.icons, the XDG data folders' "icons" and their "pixmaps" and /usr/share/pixmaps.
+    static IconTheme fromEnvironment();
+
+    // The file for an Icon value: an absolute path is taken as it is (when it exists);
+    // a name is looked up, preferring the size closest to and not below the request.
+    // Empty when nothing is found or the value is neither (e.g. a relative path).
+    QString findIconFile(const QString& icon, int size) const;
+    QImage loadIcon(const QString& icon, int size) const;
+
+    void refresh();
+
+private:
+    struct Directory {
+        QString path;  // relative to the theme folder
+        int minSize = 0, maxSize = 0;  // pixels
+        bool scalable = false;
+    };
+    struct Theme {
+        std::vector<Directory> directories;
+        QStringList inherits;
+    };
+
+    const Theme& theme(const QString& name) const;
+    QStringList themeChain() const;
+    QString findInTheme(const QString& themeName, const QString& name, int size) const;
+    QString findInFolder(const QString& folder, const QString& name) const;
+    const QSet<QString>& listing(const QString& folder) const;
+
+    QString m_themeName;
+    QStringList m_themeFolders;
+    QStringList m_pixmapFolders;
+    mutable QHash<QString, Theme> m_themes;
+    mutable QHash<QString, QSet<QString>> m_listings;
+};
+
+}  // namespace platform

@@ -1,0 +1,253 @@
+#include "platform/IconTheme.h"
+
+#include "platform/BoundedFile.h"
+#include "platform/XdgDirectories.h"
+
+#include "KeyFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
+
+#include <algorithm>
+#include <limits>
+#include <tuple>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kMaxThemeIndexBytes = 1024 * 1024;
+const QString kFallbackTheme = QStringLiteral("hicolor");
+const QStringList kIconExtensions = {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".xpm")};
+
+// A theme or icon name must not reach outside the folder it is looked up in.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
+           && name != QLatin1String("..");
+}
+
+int toInt(const QByteArray& text, int fallback)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value > 0 && value <= 65536 ? value : fallback;
+}
+
+QStringList splitList(const QByteArray& text)
+{
+    QStringList items;
+    for (const QByteArray& item : text.split(','))
+        if (const QString name = QString::fromUtf8(item.trimmed()); isPlainName(name))
+            items << name;
+    return items;
+}
+
+}  // namespace
+
+QImage loadIconFile(const QString& path, int size)
+{
+    if (size <= 0)
+        return {};
+    std::optional<QByteArray> data = readBoundedFile(path, kMaxIconFileBytes);
+    // Compressed SVG would be inflated without a bound by the SVG reader, so a small file
+    // could claim gigabytes; such icons are rare enough to go without.
+    if (!data || data->startsWith("\x1f\x8b"))
+        return {};
+    QBuffer buffer(&*data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, QFileInfo(path).suffix().toLower().toLatin1());
+    reader.setDecideFormatFromContent(true);
+    const QSize natural = reader.size();
+    const bool vector = reader.format() == "svg" || reader.format() == "svgz";
+    if (vector) {
+        const QSize target = natural.isValid() && !natural.isEmpty()
+                                 ? natural.scaled(size, size, Qt::KeepAspectRatio)
+                                 : QSize(size, size);
+        reader.setScaledSize(target.expandedTo(QSize(1, 1)));
+    } else if (!natural.isValid() || natural.isEmpty() || natural.width() > kMaxIconFilePixels
+               || natural.height() > kMaxIconFilePixels) {
+        // Checked from the header, before a decoder allocates what a hostile file declares.
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.width() > size || image.height() > size)
+        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+IconTheme::IconTheme(QString themeName, QStringList themeFolders, QStringList pixmapFolders)
+    : m_themeName(isPlainName(themeName) ? std::move(themeName) : kFallbackTheme),
+      m_themeFolders(std::move(themeFolders)),
+      m_pixmapFolders(std::move(pixmapFolders))
+{
+}
+
+IconTheme IconTheme::fromEnvironment()
+{
+    const QString themeName = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                  ? QIcon::themeName()
+                                  : QString();
+    QStringList themeFolders{QDir::homePath() + QStringLiteral("/.icons")};
+    QStringList pixmapFolders;
+    for (const QString& dataDirectory : xdgDataDirectories()) {
+        themeFolders << dataDirectory + QStringLiteral("/icons");
+        pixmapFolders << dataDirectory + QStringLiteral("/pixmaps");
+    }
+    const QString systemPixmaps = QStringLiteral("/usr/share/pixmaps");
+    if (!pixmapFolders.contains(systemPixmaps))
+        pixmapFolders << systemPixmaps;
+    return IconTheme(themeName.isEmpty() ? kFallbackTheme : themeName, themeFolders, pixmapFolders);
+}
+
+void IconTheme::refresh()
+{
+    m_themes.clear();
+    m_listings.clear();
+}
+
+const IconTheme::Theme& IconTheme::theme(const QString& name) const
+{
+    if (const auto found = m_themes.constFind(name); found != m_themes.constEnd())
+        return *found;
+    Theme& theme = m_themes[name];
+    for (const QString& folder : m_themeFolders) {
+        const std::optional<QByteArray> index =
+            readBoundedFile(folder + QLatin1Char('/') + name + QStringLiteral("/index.theme"), kMaxThemeIndexBytes);
+        if (!index)
+            continue;
+        QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
+        readKeyFile(*index, [&](const KeyFileLine& line) {
+            if (line.locale.isEmpty())
+                groups[line.group].insert(line.key, line.value);
+        });
+        const auto& header = groups.value("Icon Theme");
+        theme.inherits = splitList(header.value("Inherits"));
+        for (const QByteArray& directoryName : header.value("Directories").split(',')) {
+            const QByteArray trimmed = directoryName.trimmed();
+            const auto group = groups.constFind(trimmed);
+            if (trimmed.isEmpty() || trimmed.contains("..") || group == groups.constEnd())
+                continue;
+            const int nominal = toInt(group->value("Size"), 0);
+            if (nominal == 0)
+                continue;
+            const int scale = toInt(group->value("Scale"), 1);
+            const QByteArray type = group->value("Type", "Threshold");
+            Directory directory{QString::fromUtf8(trimmed), nominal, nominal, type == "Scalable"};
+            if (type == "Scalable") {
+                directory.minSize = toInt(group->value("MinSize"), nominal);
+                directory.maxSize = toInt(group->value("MaxSize"), nominal);
+            } else if (type != "Fixed") {
+                const int threshold = toInt(group->value("Threshold"), 2);
+                directory.minSize = std::max(1, nominal - threshold);
+                directory.maxSize = nominal + threshold;
+            }
+            directory.minSize *= scale;
+            directory.maxSize *= scale;
+            theme.directories.push_back(std::move(directory));
+        }
+        break;  // the first folder with an index defines the theme
+    }
+    return theme;
+}
+
+// The chosen theme, what it inherits (depth first, each once), then hicolor.
+QStringList IconTheme::themeChain() const
+{
+    QStringList chain;
+    QStringList pending{m_themeName};
+    while (!pending.isEmpty() && chain.size() < 64) {
+        const QString name = pending.takeFirst();
+        if (chain.contains(name))
+            continue;
+        chain << name;
+        pending = theme(name).inherits + pending;
+    }
+    if (!chain.contains(kFallbackTheme))
+        chain << kFallbackTheme;
+    return chain;
+}
+
+const QSet<QString>& IconTheme::listing(const QString& folder) const
+{
+    if (const auto found = m_listings.constFind(folder); found != m_listings.constEnd())
+        return *found;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable);
+    return m_listings[folder] = QSet<QString>(names.begin(), names.end());
+}
+
+QString IconTheme::findInFolder(const QString& folder, const QString& name) const
+{
+    const QSet<QString>& names = listing(folder);
+    for (const QString& extension : kIconExtensions)
+        if (names.contains(name + extension))
+            return folder + QLatin1Char('/') + name + extension;
+    return {};
+}
+
+QString IconTheme::findInTheme(const QString& themeName, const QString& name, int size) const
+{
+    // Ranked by: fits the size; else the nearest larger; else the nearest smaller. Fixed
+    // sizes before scalable ones on a tie, then the theme's own order.
+    using Rank = std::tuple<int, int, bool>;
+    Rank bestRank{std::numeric_limits<int>::max(), 0, false};
+    QString best;
+    for (const Directory& directory : theme(themeName).directories) {
+        Rank rank;
+        if (size >= directory.minSize && size <= directory.maxSize)
+            rank = {0, 0, directory.scalable};
+        else if (directory.minSize > size)
+            rank = {1, directory.minSize - size, directory.scalable};
+        else
+            rank = {2, size - directory.maxSize, directory.scalable};
+        if (!(rank < bestRank))
+            continue;
+        for (const QString& folder : m_themeFolders) {
+            const QString path =
+                findInFolder(folder + QLatin1Char('/') + themeName + QLatin1Char('/') + directory.path, name);
+            if (!path.isEmpty()) {
+                bestRank = rank;
+                best = path;
+                break;
+            }
+        }
+    }
+    return best;
+}
+
+QString IconTheme::findIconFile(const QString& icon, int size) const
+{
+    if (QDir::isAbsolutePath(icon))
+        return QFileInfo(icon).isFile() ? QDir::cleanPath(icon) : QString();
+    if (!isPlainName(icon))
+        return {};
+    // Entries often name the file rather than the icon ("editor.png").
+    QString name = icon;
+    for (const QString& extension : kIconExtensions)
+        if (name.endsWith(extension, Qt::CaseInsensitive) && name.size() > extension.size())
+            name.chop(extension.size());
+    for (const QString& themeName : themeChain())
+        if (QString path = findInTheme(themeName, name, size); !path.isEmpty())
+            return path;
+    for (const QString& folder : m_pixmapFolders) {
+        if (QString path = findInFolder(folder, name); !path.isEmpty())
+            return path;
+        if (name != icon && listing(folder).contains(icon))
+            return folder + QLatin1Char('/') + icon;
+    }
+    return {};
+}
+
+QImage IconTheme::loadIcon(const QString& icon, int size) const
+{
+    const QString path = findIconFile(icon, size);
+    return path.isEmpty() ? QImage() : loadIconFile(path, size);
+}
+
+}  // namespace platform
