@@ -39,8 +39,6 @@ protected:
         layout = std::make_unique<platform::X11KeyboardLayout>(connection.get());
     }
 
-    static void TearDownTestSuite() { setLayouts("us"); }
-
     static void setLayouts(const std::string& layouts)
     {
         std::vector<std::string> args{"setxkbmap", "-layout", layouts};
