@@ -89,6 +89,10 @@ struct LayoutCase {
     std::uint8_t activeGroup;
     std::uint16_t code;
     std::optional<std::string> shortcut;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os)
+    {
+        *os << c.layouts << " group " << int(c.activeGroup) << " key " << c.code;
+    }
 };
 
 class LayoutTest : public DesktopKeyboard, public testing::WithParamInterface<LayoutCase> {};
