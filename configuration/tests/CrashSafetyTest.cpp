@@ -88,7 +88,7 @@ TEST(CrashSafety, AKilledWriterLeavesOneWholeVersion)
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> writesBeforeKill(1, 4);
 
-    long lastVersion = 0;
+    long lastVersion = -1;
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const long firstVersion = round * 1000L;
