@@ -22,11 +22,14 @@ FileDescriptor createTemporaryFile(const std::filesystem::path& path, std::files
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
     for (int attempt = 0;; ++attempt) {
-        std::string suffix;
+        std::string name = ".";
+        name += path.filename().native();
+        name += '.';
         for (int i = 0; i < 10; ++i) {
-            suffix += letters[pick(random)];
+            name += letters[pick(random)];
         }
-        temporary = path.parent_path() / ("." + path.filename().string() + "." + suffix + ".tmp");
+        name += ".tmp";
+        temporary = path.parent_path() / name;
         FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
         if (fd || errno != EEXIST || attempt == 100) {
             if (!fd) {
