@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace MacConfiguration {
+
+// Reports every change to one file, by anybody: another process, the sync client, or this
+// process's own repository. It watches the file's folder through inotify and keeps only
+// the entries with the file's name: a write, a deletion, a change of attributes, a rename
+// onto or away from the name. It reads nothing; the owner decides what a report means.
+//
+// onChange runs on the monitor's own thread ("md.corvane.mac-", the first 15 bytes of
+// "md.corvane.mac-configuration-monitor"), one report at a time; a handler that touches
+// another thread's state hops there itself. It is also called once when the kernel's event
+// queue overflowed (changes may have been missed), once when the folder itself is moved or
+// deleted (the folder's path is then watched again as soon as it reappears, and a file
+// found there is reported once).
+//
+// start() and stop() belong to one thread, never the handler's.
+class SecureConfigurationFileMonitor {
+public:
+    SecureConfigurationFileMonitor(const std::filesystem::path& url, std::function<void()> onChange);
+    ~SecureConfigurationFileMonitor();
+
+    SecureConfigurationFileMonitor(const SecureConfigurationFileMonitor&) = delete;
+    SecureConfigurationFileMonitor& operator=(const SecureConfigurationFileMonitor&) = delete;
+
+    // Starts watching; does nothing while already watching. Throws std::system_error when
+    // the folder cannot be watched (it is missing, or the user's inotify limits are reached),
+    // and stays idle, so a later start() may succeed.
+    void start();
+    // Reports what was already queued, then stops watching; after it returns onChange is not
+    // called any more. Does nothing while idle.
+    void stop();
+    bool isMonitoring() const;
+
+    const std::filesystem::path& presentedItemURL() const { return folder_; }
+
+private:
+    class Watcher;
+
+    std::filesystem::path folder_;
+    std::filesystem::path fileName_;
+    std::function<void()> onChange_;
+    std::unique_ptr<Watcher> watcher_;
+};
+
+}  // namespace MacConfiguration

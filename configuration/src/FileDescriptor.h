@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+namespace MacConfiguration {
+
+// Owns one open file descriptor and closes it when it goes.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    ~FileDescriptor();
+
+    int get() const noexcept { return fd_; }
+    explicit operator bool() const noexcept { return fd_ >= 0; }
+    // Closes now and reports a failure of close itself (which may be a failed write-back).
+    void close(std::string_view operation, const std::filesystem::path& path);
+
+private:
+    int fd_ = -1;
+};
+
+// The filesystem_error for errno after a failed system call on path.
+[[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path);
+[[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path, int error);
+
+}  // namespace MacConfiguration

@@ -1,0 +1,147 @@
+#include <MacConfiguration/FlockFileCoordinator.h>
+#include <MacConfiguration/StandardPath.h>
+
+#include "FileDescriptor.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace MacConfiguration {
+
+namespace {
+
+std::filesystem::path absoluteOrEmpty(const char* value)
+{
+    if (value == nullptr) {
+        return {};
+    }
+    std::filesystem::path path(value);
+    return path.is_absolute() ? path : std::filesystem::path();
+}
+
+std::string sha256Hex(const std::string& bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1) {
+        throw std::system_error(std::make_error_code(std::errc::not_supported), "SHA-256");
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i) {
+        text += hex[digest[i] >> 4];
+        text += hex[digest[i] & 0xf];
+    }
+    return text;
+}
+
+// Lock files tell which configuration files a user has, so every folder we make for them is
+// the user's alone.
+void makePrivateFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path partial;
+    for (const auto& part : folder) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            throwErrno("mkdir", partial);
+        }
+    }
+}
+
+}  // namespace
+
+FlockFileCoordinator::FlockFileCoordinator(std::filesystem::path lockFolder, std::chrono::milliseconds wait)
+    : lockFolder_(std::move(lockFolder)), wait_(wait)
+{
+}
+
+std::filesystem::path FlockFileCoordinator::lockFolderFor(const char* runtimeDirectory, const char* cacheHome,
+                                                          const char* home)
+{
+    auto base = absoluteOrEmpty(runtimeDirectory);
+    if (base.empty()) {
+        base = absoluteOrEmpty(cacheHome);
+    }
+    if (base.empty()) {
+        const auto homeFolder = absoluteOrEmpty(home);
+        if (homeFolder.empty()) {
+            return {};
+        }
+        base = homeFolder / ".cache";
+    }
+    return base / "pellix" / "locks";
+}
+
+std::filesystem::path FlockFileCoordinator::userLockFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        if (const passwd* entry = ::getpwuid(::getuid())) {
+            home = entry->pw_dir;
+        }
+    }
+    return lockFolderFor(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), home);
+}
+
+std::filesystem::path FlockFileCoordinator::lockFileFor(const std::filesystem::path& file) const
+{
+    return lockFolder_ / (sha256Hex(standardizedPath(file).native()) + ".lock");
+}
+
+void FlockFileCoordinator::coordinateReading(const std::filesystem::path& file, const Accessor& accessor)
+{
+    coordinate(file, LOCK_SH, accessor);
+}
+
+void FlockFileCoordinator::coordinateWriting(const std::filesystem::path& file, const Accessor& accessor)
+{
+    coordinate(file, LOCK_EX, accessor);
+}
+
+void FlockFileCoordinator::coordinate(const std::filesystem::path& file, int operation, const Accessor& accessor)
+{
+    if (lockFolder_.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
+                                "no folder for lock files (HOME is not set)");
+    }
+    makePrivateFolders(lockFolder_);
+    const auto lockPath = lockFileFor(file);
+    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock) {
+        throwErrno("open", lockPath);
+    }
+
+    // A blocking flock would freeze the caller's thread for as long as a stuck peer holds the
+    // lock; polling a non-blocking one bounds the wait.
+    const auto deadline = std::chrono::steady_clock::now() + wait_;
+    auto pause = std::chrono::milliseconds(1);
+    while (::flock(lock.get(), operation | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            throwErrno("flock", lockPath);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    accessor(standardizedPath(file));
+    // Closing the descriptor releases the lock.
+}
+
+}  // namespace MacConfiguration

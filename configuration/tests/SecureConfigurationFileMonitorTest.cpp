@@ -1,0 +1,289 @@
+#include <MacConfiguration/SecureConfigurationFileMonitor.h>
+#include <MacConfiguration/SecureConfigurationRepository.h>
+
+#include "FakeFilePlatform.h"
+#include "TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+using namespace MacConfiguration;
+using namespace MacConfiguration::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+// What the kernel says about this process: its inotify watches and its threads.
+int inotifyWatchCount()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);) {
+            count += line.rfind("inotify wd:", 0) == 0;
+        }
+    }
+    return count;
+}
+
+bool watchesInode(const std::filesystem::path& path)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    char inode[32];
+    std::snprintf(inode, sizeof inode, " ino:%lx ", static_cast<unsigned long>(status.st_ino));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(entry.path());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("inotify wd:", 0) == 0 && line.find(inode) != std::string::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int monitorThreadCount()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name == "md.corvane.mac-";
+    }
+    return count;
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Counts reports and remembers on which threads they came.
+class Reports {
+public:
+    std::function<void()> handler()
+    {
+        return [this] {
+            char name[16] = {};
+            ::pthread_getname_np(::pthread_self(), name, sizeof name);
+            std::unique_lock lock(mutex_);
+            ++count_;
+            threadNames_.insert(name);
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !held_; });
+        };
+    }
+    int count() const
+    {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+    bool waitFor(int count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return count_ >= count; });
+    }
+    std::set<std::string> threadNames() const
+    {
+        std::lock_guard lock(mutex_);
+        return threadNames_;
+    }
+    // While held, the handler does not return, so the monitor reads nothing more.
+    void hold(bool held)
+    {
+        std::lock_guard lock(mutex_);
+        held_ = held;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+    bool held_ = false;
+    std::set<std::string> threadNames_;
+};
+
+class MonitorTest : public ::testing::Test {
+protected:
+    TemporaryFolder folder;
+    FakeFilePlatform fakes;
+    std::filesystem::path file = folder / "Pellix" / "config.json";
+    Reports reports;
+
+    void SetUp() override { std::filesystem::create_directories(file.parent_path()); }
+};
+
+}  // namespace
+
+TEST_F(MonitorTest, StartsAndStopsOnce)
+{
+    SecureConfigurationFileMonitor monitor(file, reports.handler());
+    EXPECT_EQ(monitor.presentedItemURL(), file.parent_path());
+    monitor.stop();  // never started
+    EXPECT_FALSE(monitor.isMonitoring());
+
+    monitor.start();
+    monitor.start();
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(inotifyWatchCount(), 1);
+    EXPECT_EQ(monitorThreadCount(), 1);
+
+    monitor.stop();
+    monitor.stop();
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_EQ(inotifyWatchCount(), 0);
+    EXPECT_EQ(monitorThreadCount(), 0);
+}
+
+TEST_F(MonitorTest, AFolderThatCannotBeWatchedFailsTheStartAndStaysIdle)
+{
+    const auto missing = folder / "Missing" / "config.json";
+    SecureConfigurationFileMonitor monitor(missing, reports.handler());
+    try {
+        monitor.start();
+        FAIL() << "started on a missing folder";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+    EXPECT_FALSE(monitor.isMonitoring());
+    EXPECT_EQ(inotifyWatchCount(), 0);
+    EXPECT_EQ(monitorThreadCount(), 0);
+
+    std::filesystem::create_directories(missing.parent_path());
+    monitor.start();
+    EXPECT_TRUE(monitor.isMonitoring());
+}
+
+TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
+{
+    const auto other = file.parent_path() / "other.json";
+    const auto aside = folder / "aside.json";
+    struct Case {
+        const char* change;
+        std::function<void()> before;
+        std::function<void()> change_;
+        int reports;
+    };
+    const Case cases[] = {
+        {"another file written", {}, [&] { writeFile(other, "x"); }, 0},
+        {"another file written by its repository",
+         {},
+         [&] { SecureConfigurationRepository(other, fakes.platform()).replace(bytes("x"), std::nullopt); },
+         0},
+        {"file created by the repository", {}, [&] { SecureConfigurationRepository(file, fakes.platform()).write(bytes("x")); }, 1},
+        {"file replaced by the repository",
+         [&] { writeFile(file, "old"); },
+         [&] { SecureConfigurationRepository(file, fakes.platform()).replace(bytes("new"), std::nullopt); },
+         1},
+        {"file rewritten in place", [&] { writeFile(file, "old"); }, [&] { writeFile(file, "new"); }, 1},
+        {"file's mode changed", [&] { writeFile(file, "old"); }, [&] { ::chmod(file.c_str(), 0600); }, 1},
+        {"file deleted", [&] { writeFile(file, "old"); }, [&] { std::filesystem::remove(file); }, 1},
+        {"file moved out", [&] { writeFile(file, "old"); }, [&] { std::filesystem::rename(file, aside); }, 1},
+        {"file moved in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::rename(aside, file); }, 1},
+        {"another file moved onto it",
+         [&] {
+             writeFile(file, "old");
+             writeFile(other, "new");
+         },
+         [&] { std::filesystem::rename(other, file); },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        std::filesystem::remove_all(file.parent_path());
+        std::filesystem::remove(aside);
+        std::filesystem::create_directories(file.parent_path());
+        if (c.before) {
+            c.before();
+        }
+        const int before = reports.count();
+        // A path with "." and ".." steps names the same file.
+        SecureConfigurationFileMonitor monitor(file.parent_path() / "." / ".." / "Pellix" / "config.json",
+                                               reports.handler());
+        monitor.start();
+        c.change_();
+        monitor.stop();  // reports everything already queued
+        EXPECT_EQ(reports.count() - before, c.reports);
+    }
+    EXPECT_EQ(reports.threadNames(), std::set<std::string>{"md.corvane.mac-"});
+}
+
+TEST_F(MonitorTest, DestroyedMonitorReportsNothingMore)
+{
+    auto monitor = std::make_unique<SecureConfigurationFileMonitor>(file, reports.handler());
+    monitor->start();
+    monitor.reset();
+    EXPECT_EQ(inotifyWatchCount(), 0);
+    EXPECT_EQ(monitorThreadCount(), 0);
+
+    writeFile(file, "x");
+    EXPECT_EQ(reports.count(), 0);
+}
+
+TEST_F(MonitorTest, FollowsTheFolderAwayAndBack)
+{
+    writeFile(file, "x");
+    SecureConfigurationFileMonitor monitor(file, reports.handler());
+    monitor.start();
+
+    const auto aside = folder / "Aside";
+    std::filesystem::rename(file.parent_path(), aside);
+    ASSERT_TRUE(reports.waitFor(1));
+    writeFile(aside / "config.json", "written where nobody looks");
+
+    // Back again with the file in it: the file counts as changed.
+    std::filesystem::rename(aside, file.parent_path());
+    ASSERT_TRUE(reports.waitFor(2));
+
+    // Deleted with the whole chain above it, then made again from scratch.
+    std::filesystem::remove(file);
+    ASSERT_TRUE(reports.waitFor(3));
+    std::filesystem::remove_all(folder / "Pellix");
+    ASSERT_TRUE(reports.waitFor(4));
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_TRUE(eventually([&] { return watchesInode(file.parent_path()); }));
+    writeFile(file, "y");
+    monitor.stop();
+    EXPECT_EQ(reports.count(), 5);
+}
+
+TEST_F(MonitorTest, AnOverflowedQueueIsReportedOnce)
+{
+    const auto others = std::array{file.parent_path() / "a", file.parent_path() / "b"};
+    for (const auto& other : others) {
+        writeFile(other, "");
+    }
+    SecureConfigurationFileMonitor monitor(file, reports.handler());
+    monitor.start();
+
+    reports.hold(true);
+    writeFile(file, "x");
+    ASSERT_TRUE(reports.waitFor(1));
+    // Alternate names, because the kernel merges repeats of the same event.
+    for (int i = 0; i < 20000; ++i) {
+        ::chmod(others[i % 2].c_str(), i % 4 < 2 ? 0600 : 0644);
+    }
+    reports.hold(false);
+    monitor.stop();
+    EXPECT_EQ(reports.count(), 2);
+}
