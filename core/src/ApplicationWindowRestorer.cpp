@@ -10,7 +10,6 @@ namespace ZintorCore {
 
 using platform::WindowAccess;
 using platform::WindowId;
-using platform::WindowRole;
 using Result = ApplicationWindowRestorer::Result;
 
 class ApplicationWindowRestorer::Request {
@@ -31,10 +30,6 @@ private:
 
 namespace {
 
-bool isBackground(const std::optional<WindowRole>& role) {
-    return role && (*role == WindowRole::desktop || *role == WindowRole::dock);
-}
-
 // The answer for one request, or none when it was cancelled on the way.
 template <typename Request>
 std::optional<Result> inspect(WindowAccess& access, pid_t pid, Request& request) {
@@ -47,7 +42,7 @@ std::optional<Result> inspect(WindowAccess& access, pid_t pid, Request& request)
     std::vector<WindowId> filtered;
     if (list) {
         for (WindowId window : *list)
-            if (!isBackground(access.role(window)))
+            if (!platform::isBackgroundRole(access.role(window)))
                 filtered.push_back(window);
     }
 

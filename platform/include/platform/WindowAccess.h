@@ -17,6 +17,12 @@ enum class WindowRole {
     dock,         // panels and docks
 };
 
+// Background windows are never what a user means to bring back; an unreadable role is
+// given the benefit of the doubt.
+inline bool isBackgroundRole(const std::optional<WindowRole>& role) {
+    return role && (*role == WindowRole::desktop || *role == WindowRole::dock);
+}
+
 // Read and change the windows of one application. Every call may block on the desktop, so
 // callers run it off the main thread; an implementation is used from one thread at a time.
 // "none" answers mean the value could not be read.
