@@ -1,6 +1,7 @@
 #include "SwitcherView.h"
 
 #include "GenericApplicationIcon.h"
+#include "SwitcherAccessibility.h"
 
 #include <QHelpEvent>
 #include <QMetaObject>
@@ -58,9 +59,8 @@ QRect enclosing(const QRectF& rect) { return rect.toAlignedRect().adjusted(-1, -
 SwitcherView::SwitcherView(PanelModel& model, std::function<QColor()> accent, bool badgeUsesAccent, Localize localize)
     : model_(model), accent_(std::move(accent)), badgeUsesAccent_(badgeUsesAccent), localize_(std::move(localize))
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    installSwitcherAccessibility();
     setFocusPolicy(Qt::NoFocus);
-    setMouseTracking(false);
     connect(&model_, &PanelModel::sessionChanged, this, &SwitcherView::modelChanged);
     connect(&model_, &PanelModel::failedIDChanged, this, &SwitcherView::modelChanged);
     connect(&model_, &PanelModel::needsSelectionScrollingChanged, this, &SwitcherView::modelChanged);
@@ -244,8 +244,15 @@ void SwitcherView::mouseReleaseEvent(QMouseEvent* event)
     const auto pressed = std::exchange(pressedID_, std::nullopt);
     const TileLayout* tile = event->button() == Qt::LeftButton ? currentLayout().tileAt(event->position()) : nullptr;
     event->accept();
-    if (pressed && tile && tile->id == *pressed && model_.onSelect()) {
-        model_.onSelect()(*pressed);
+    if (pressed && tile && tile->id == *pressed) {
+        select(*pressed);
+    }
+}
+
+void SwitcherView::select(ProcessID id)
+{
+    if (model_.onSelect()) {
+        model_.onSelect()(id);
     }
 }
 

@@ -28,7 +28,8 @@ public:
     const SwitcherLayout& currentLayout();
     // Draws the whole content into an image of the widget's size on a transparent background.
     QImage render();
-    const Localize& localize() const { return localize_; }
+    // What a click on the tile of the process does.
+    void select(ProcessID id);
 
     std::function<void()> onFramePainted;
 

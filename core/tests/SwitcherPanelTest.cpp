@@ -3,6 +3,8 @@
 #include <platform/ManualScheduler.h>
 #include <platform/SimulatedWindowServer.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -227,6 +229,33 @@ TEST_F(SwitcherPanelTest, ClickOnATileSelectsItsProcess)
     EXPECT_EQ(selected, std::vector<ProcessID>{101}) << "released over another tile";
     click({5, 60}, {5, 60});
     EXPECT_EQ(selected, std::vector<ProcessID>{101}) << "the card's margin";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwitcherPanelTest, TilesAreAccessibleButtons)
+{
+    SwitcherPanel& p = makePanel();
+    std::vector<ProcessID> pressed;
+    p.model().setOnSelect([&](ProcessID id) { pressed.push_back(id); });
+    p.show(SwitchSession({{1, "Safari"}, {2, "<b>x</b>"}}, false), {});
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(p.content());
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 2);
+    QAccessibleInterface* second = row->child(1);
+    EXPECT_EQ(second->role(), QAccessible::Button);
+    EXPECT_EQ(second->text(QAccessible::Name), QStringLiteral("<b>x</b>，B，已选中"));
+    EXPECT_TRUE(second->state().selected);
+    EXPECT_EQ(row->child(0)->text(QAccessible::Name), QStringLiteral("Safari，S"));
+    EXPECT_EQ(row->indexOfChild(second), 1);
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, std::vector<ProcessID>{2});
+
+    p.update(SwitchSession({{1, "Safari"}}, false));
+    EXPECT_EQ(row->childCount(), 1);
+    EXPECT_FALSE(second->isValid()) << "the tile went away";
 }
 
 }  // namespace
