@@ -121,6 +121,21 @@ TEST_F(SwitcherRenderTest, BadgeCanUseTheAccent)
     EXPECT_NEAR(qGreen(badge), 57, 8);
 }
 
+TEST_F(SwitcherRenderTest, IconArrivingLaterReplacesTheGenericOne)
+{
+    auto panel = makePanel(false);
+    panel->show(SwitchSession({{1, "Alpha"}}, false), {});
+    const QPoint iconCentre(20 + 56, 18 + 8 + 30);
+    const QRgb generic = captured(*panel, folder.filePath("generic.png")).pixel(iconCentre);
+    EXPECT_GT(qAlpha(generic), 200);
+    EXPECT_LT(qRed(generic), 245) << "the generic icon is drawn, not left blank";
+
+    panel->update(IconMap{{1, solidIcon(QColor(0, 200, 0))}});
+    const QRgb real = captured(*panel, folder.filePath("real.png")).pixel(iconCentre);
+    EXPECT_EQ(qGreen(real), 200);
+    EXPECT_EQ(qRed(real), 0);
+}
+
 TEST_F(SwitcherRenderTest, CaptureThatCannotBeWrittenLeavesNothing)
 {
     auto panel = makePanel(false);
