@@ -12,6 +12,8 @@ OverlayWindow::OverlayWindow(bool translucent, double cornerRadius)
       cornerRadius_(cornerRadius)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // The window is never active, and the failure mark's help must still show.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setAttribute(Qt::WA_TranslucentBackground, translucent);
     setAttribute(Qt::WA_NoSystemBackground, translucent);
     setFocusPolicy(Qt::NoFocus);

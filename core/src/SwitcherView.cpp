@@ -256,6 +256,13 @@ void SwitcherView::select(ProcessID id)
     }
 }
 
+// The failure mark's help would otherwise outlive the panel by several seconds.
+void SwitcherView::hideEvent(QHideEvent* event)
+{
+    QToolTip::hideText();
+    QWidget::hideEvent(event);
+}
+
 bool SwitcherView::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -144,10 +145,16 @@ public:
         return index;
     }
 
+    void moveMouse(QPoint to)
+    {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(to.x()),
+                            static_cast<std::int16_t>(to.y()), 0);
+        xcb_flush(connection_);
+    }
+
     void click(QPoint at)
     {
-        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(at.x()),
-                            static_cast<std::int16_t>(at.y()), 0);
+        moveMouse(at);
         xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
         xcb_flush(connection_);
@@ -220,6 +227,20 @@ TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWi
 
     panel->hide();
     EXPECT_TRUE(waitUntil([&] { return !windowServer->isOnScreen(panelWindow()); }));
+}
+
+TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicationIsActive)
+{
+    focusFixtureApplication();
+    panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
+    panel->model().setFailedID(302);
+    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    // The mark sits 5 in from the top-right corner of the second tile (132 to 244).
+    const QPoint mark = panel->window()->geometry().topLeft() + QPoint(244 - 5 - 8, 18 + 5 + 8);
+    client.moveMouse(mark - QPoint(3, 0));
+    client.moveMouse(mark);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("暂时无法切换，请重试")));
 }
 
 TEST_F(SwitcherPanelDesktopTest, DesktopChangeGivesTheNextShowANewWindow)
