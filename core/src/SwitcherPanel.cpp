@@ -11,7 +11,6 @@
 namespace ZintorCore {
 namespace {
 
-constexpr double kCardRadius = 24;
 constexpr double kOnScreenCheckDelay = 0.12;
 constexpr int kOnScreenAttempts = 2;
 
@@ -26,12 +25,8 @@ SwitcherPanel::SwitcherPanel(QString accessibilityLabel, std::function<QColor()>
       view_(new SwitcherView(*model_, std::move(accent), badgeUsesAccent, std::move(localize)))
 {
     createWindow();
-    std::weak_ptr<int> alive = lifetime_;
-    windowServer_.setSpaceChangeHandler([this, alive] {
-        if (!alive.expired()) {
-            needsSpaceRebuild_ = true;
-        }
-    });
+    // Removed again by the destructor.
+    windowServer_.setSpaceChangeHandler([this] { needsSpaceRebuild_ = true; });
 }
 
 SwitcherPanel::~SwitcherPanel()
@@ -52,7 +47,7 @@ void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { view_->o
 void SwitcherPanel::createWindow()
 {
     const bool translucent = windowServer_.hasCompositor();
-    auto window = std::make_unique<OverlayWindow>(translucent, kCardRadius);
+    auto window = std::make_unique<OverlayWindow>(translucent, kCardCornerRadius);
     window->setAccessibleName(accessibilityLabel_);
     if (window_) {
         window->setGeometry(window_->geometry());

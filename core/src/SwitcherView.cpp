@@ -16,7 +16,6 @@
 namespace ZintorCore {
 namespace {
 
-constexpr double kCardRadius = 24;
 constexpr double kTileRadius = 15;
 constexpr double kBadgeRadius = 8;
 // Without a blur behind the window, a dark heads-up fill stands in for the glass.
@@ -189,7 +188,7 @@ void SwitcherView::paint(QPainter& painter, const QRectF& dirty)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF card(QPointF(0, 0), layout_.size);
     QPainterPath cardShape;
-    cardShape.addRoundedRect(card, kCardRadius, kCardRadius);
+    cardShape.addRoundedRect(card, kCardCornerRadius, kCardCornerRadius);
 
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(dirty, Qt::transparent);
@@ -205,7 +204,7 @@ void SwitcherView::paint(QPainter& painter, const QRectF& dirty)
         }
     }
     painter.restore();
-    strokeInside(painter, card, kCardRadius, withAlpha(Qt::white, 0.18));
+    strokeInside(painter, card, kCardCornerRadius, withAlpha(Qt::white, 0.18));
 }
 
 void SwitcherView::paintEvent(QPaintEvent* event)

@@ -12,6 +12,9 @@
 
 namespace ZintorCore {
 
+// The card's corners, shared with the shape of an opaque window.
+inline constexpr double kCardCornerRadius = 24;
+
 // The content of the switcher panel: a rounded dark card with one row of tiles, drawn from
 // the panel model alone. A change of the model repaints only the tiles it changed, unless
 // the row moved.
