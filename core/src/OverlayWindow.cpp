@@ -1,0 +1,53 @@
+#include "OverlayWindow.h"
+
+#include <QPainterPath>
+#include <QRegion>
+
+namespace ZintorCore {
+
+OverlayWindow::OverlayWindow(bool translucent, double cornerRadius)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
+                           Qt::WindowDoesNotAcceptFocus),
+      translucent_(translucent),
+      cornerRadius_(cornerRadius)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The window is never active, and the failure mark's help must still show.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    setAttribute(Qt::WA_TranslucentBackground, translucent);
+    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void OverlayWindow::adopt(QWidget* content)
+{
+    content_ = content;
+    content_->setParent(this);
+    content_->setGeometry(rect());
+    content_->show();
+}
+
+QWidget* OverlayWindow::release()
+{
+    QWidget* content = content_;
+    content_ = nullptr;
+    if (content) {
+        content->setParent(nullptr);
+    }
+    return content;
+}
+
+void OverlayWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (content_) {
+        content_->setGeometry(rect());
+    }
+    if (!translucent_) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+}
+
+}  // namespace ZintorCore

@@ -1,0 +1,282 @@
+// The switcher panel on a real X server: shown above the focused application without
+// taking its focus, clicked through XTEST, hidden, and rebuilt after a desktop change.
+#include <ZintorCore/SwitcherPanel.h>
+
+#include <platform/QtScheduler.h>
+#include <platform/WindowServer.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QToolTip>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace ZintorCore;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The test's own X client: it plays the focused application and the user's mouse.
+class TestClient {
+public:
+    TestClient()
+    {
+        connection_ = xcb_connect(nullptr, nullptr);
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~TestClient() { xcb_disconnect(connection_); }
+
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return result;
+    }
+
+    xcb_window_t createApplicationWindow()
+    {
+        const xcb_window_t window = xcb_generate_id(connection_);
+        const std::uint32_t values[] = {0xffffffff};
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 100, 100, 600, 400, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, values);
+        const char title[] = "Fixture application";
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            sizeof title - 1, title);
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+        return window;
+    }
+
+    void sendToRoot(const char* message, xcb_window_t window, std::uint32_t first, std::uint32_t second = 0)
+    {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom(message);
+        event.data.data32[0] = first;
+        event.data.data32[1] = second;
+        xcb_send_event(connection_, 0, root_,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(connection_);
+    }
+
+    std::uint32_t rootCardinal(const char* property)
+    {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, root_, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        std::uint32_t value = 0;
+        if (reply && xcb_get_property_value_length(reply) >= 4) {
+            std::memcpy(&value, xcb_get_property_value(reply), 4);
+        }
+        std::free(reply);
+        return value;
+    }
+
+    xcb_window_t inputFocus()
+    {
+        auto* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+        const xcb_window_t focus = reply ? reply->focus : 0;
+        std::free(reply);
+        return focus;
+    }
+
+    bool overrideRedirect(xcb_window_t window)
+    {
+        auto* reply =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, window), nullptr);
+        const bool result = reply && reply->override_redirect;
+        std::free(reply);
+        return result;
+    }
+
+    // Position in the root window's stacking order (bottom first) of the window or of
+    // its top-level ancestor (the frame a window manager put around it).
+    int stackingIndex(xcb_window_t window)
+    {
+        for (;;) {
+            auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
+            if (!tree) {
+                return -1;
+            }
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (parent == root_ || parent == XCB_WINDOW_NONE) {
+                break;
+            }
+            window = parent;
+        }
+        auto* tree = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        int index = -1;
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+                if (children[i] == window) {
+                    index = i;
+                }
+            }
+        }
+        std::free(tree);
+        return index;
+    }
+
+    void moveMouse(QPoint to)
+    {
+        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(to.x()),
+                            static_cast<std::int16_t>(to.y()), 0);
+        xcb_flush(connection_);
+    }
+
+    void click(QPoint at)
+    {
+        moveMouse(at);
+        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_flush(connection_);
+    }
+
+    // Claims the compositing-manager selection of screen 0, as a compositor does.
+    void pretendToComposite()
+    {
+        const xcb_window_t owner = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, owner, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(connection_, owner, atom("_NET_WM_CM_S0"), XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
+
+    xcb_window_t root() const { return root_; }
+
+private:
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+};
+
+class SwitcherPanelDesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(windowServer);
+        panel = std::make_unique<SwitcherPanel>(
+            QStringLiteral("Pellix 应用切换器"), [] { return QColor(0, 122, 255); }, false,
+            [](const QString& text) { return text; }, scheduler, *windowServer);
+    }
+
+    xcb_window_t focusFixtureApplication()
+    {
+        const xcb_window_t application = client.createApplicationWindow();
+        client.sendToRoot("_NET_ACTIVE_WINDOW", application, 2);
+        EXPECT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }));
+        return application;
+    }
+
+    xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(panel->window()->winId()); }
+
+    TestClient client;
+    platform::QtScheduler scheduler;
+    std::unique_ptr<platform::WindowServer> windowServer = platform::makeX11WindowServer();
+    std::unique_ptr<SwitcherPanel> panel;
+};
+
+TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWithoutFocus)
+{
+    const xcb_window_t application = focusFixtureApplication();
+    const xcb_window_t focus = client.inputFocus();
+    std::vector<ProcessID> selected;
+    panel->model().setOnSelect([&](ProcessID id) { selected.push_back(id); });
+
+    panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}, {303, "Gamma"}}, false), {});
+    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    EXPECT_TRUE(client.overrideRedirect(panelWindow()));
+    ASSERT_GE(client.stackingIndex(application), 0);
+    EXPECT_GT(client.stackingIndex(panelWindow()), client.stackingIndex(application));
+    EXPECT_EQ(client.rootCardinal("_NET_ACTIVE_WINDOW"), application);
+
+    // Tiles start 20 in (4 to centre the row, 16 of padding) and are 112 wide.
+    client.click(panel->window()->geometry().topLeft() + QPoint(20 + 112 + 56, 60));
+    ASSERT_TRUE(waitUntil([&] { return !selected.empty(); }));
+    EXPECT_EQ(selected, std::vector<ProcessID>{302});
+    EXPECT_EQ(client.rootCardinal("_NET_ACTIVE_WINDOW"), application);
+    EXPECT_EQ(client.inputFocus(), focus);
+
+    panel->hide();
+    EXPECT_TRUE(waitUntil([&] { return !windowServer->isOnScreen(panelWindow()); }));
+}
+
+TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicationIsActive)
+{
+    focusFixtureApplication();
+    panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
+    panel->model().setFailedID(302);
+    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    // The mark sits 5 in from the top-right corner of the second tile (132 to 244).
+    const QPoint mark = panel->window()->geometry().topLeft() + QPoint(244 - 5 - 8, 18 + 5 + 8);
+    client.moveMouse(mark - QPoint(3, 0));
+    client.moveMouse(mark);
+    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("暂时无法切换，请重试")));
+}
+
+TEST_F(SwitcherPanelDesktopTest, DesktopChangeGivesTheNextShowANewWindow)
+{
+    focusFixtureApplication();
+    panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
+    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    panel->hide();
+    const QWidget* before = panel->window();
+
+    client.sendToRoot("_NET_NUMBER_OF_DESKTOPS", client.root(), 2);
+    ASSERT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_NUMBER_OF_DESKTOPS") >= 2; }));
+    const std::uint32_t next = client.rootCardinal("_NET_CURRENT_DESKTOP") == 0 ? 1 : 0;
+    client.sendToRoot("_NET_CURRENT_DESKTOP", client.root(), next);
+    ASSERT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_CURRENT_DESKTOP") == next; }));
+    // The change reaches the panel through the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(waitUntil([&] {
+        panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
+        const bool rebuilt = panel->window() != before;
+        if (!rebuilt) {
+            panel->hide();
+        }
+        return rebuilt;
+    }));
+    EXPECT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    EXPECT_EQ(panel->window()->accessibleName(), QStringLiteral("Pellix 应用切换器"));
+}
+
+TEST_F(SwitcherPanelDesktopTest, CompositorIsTheOwnerOfItsSelection)
+{
+    EXPECT_FALSE(windowServer->hasCompositor());
+    client.pretendToComposite();
+    EXPECT_TRUE(waitUntil([&] { return windowServer->hasCompositor(); }));
+    EXPECT_FALSE(windowServer->isOnScreen(0));
+    EXPECT_FALSE(windowServer->isOnScreen(0x7fffffff)) << "no such window";
+}
+
+}  // namespace

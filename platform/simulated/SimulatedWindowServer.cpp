@@ -1,0 +1,32 @@
+#include <platform/SimulatedWindowServer.h>
+
+namespace platform {
+
+bool SimulatedWindowServer::hasCompositor() { return compositor_; }
+
+bool SimulatedWindowServer::isOnScreen(WindowId window)
+{
+    onScreenQuestions_.push_back(window);
+    return onScreenAnswer_ ? onScreenAnswer_(window) : true;
+}
+
+void SimulatedWindowServer::setSpaceChangeHandler(std::function<void()> handler)
+{
+    spaceChangeHandler_ = std::move(handler);
+}
+
+void SimulatedWindowServer::setCompositor(bool running) { compositor_ = running; }
+
+void SimulatedWindowServer::setOnScreenAnswer(std::function<bool(WindowId)> answer)
+{
+    onScreenAnswer_ = std::move(answer);
+}
+
+void SimulatedWindowServer::changeSpace()
+{
+    if (spaceChangeHandler_) {
+        spaceChangeHandler_();
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,133 @@
+#include <platform/WindowServer.h>
+
+#include <QMetaObject>
+#include <QSocketNotifier>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace platform {
+namespace {
+
+template <typename T>
+struct FreeDeleter {
+    void operator()(T* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+xcb_screen_t* screenOfNumber(xcb_connection_t* connection, int number)
+{
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (; it.rem > 0; --number, xcb_screen_next(&it)) {
+        if (number == 0) {
+            return it.data;
+        }
+    }
+    return nullptr;
+}
+
+// Its own connection, so that watching the root window never disturbs the toolkit's.
+class X11WindowServer final : public WindowServer {
+public:
+    X11WindowServer(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+        : connection_(connection), root_(root)
+    {
+        currentDesktop_ = internAtom(connection_, "_NET_CURRENT_DESKTOP");
+        compositorSelection_ = internAtom(connection_, "_NET_WM_CM_S" + std::to_string(screenNumber));
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection_);
+        notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { readEvents(); });
+    }
+
+    ~X11WindowServer() override
+    {
+        notifier_.reset();
+        xcb_disconnect(connection_);
+    }
+
+    bool hasCompositor() override
+    {
+        if (compositorSelection_ == XCB_ATOM_NONE) {
+            return false;
+        }
+        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
+        readQueuedEventsLater();
+        return reply && reply->owner != XCB_WINDOW_NONE;
+    }
+
+    bool isOnScreen(WindowId window) override
+    {
+        if (window == 0 || window > 0xffffffffu) {
+            return false;
+        }
+        const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, static_cast<xcb_window_t>(window)), nullptr));
+        readQueuedEventsLater();
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    void setSpaceChangeHandler(std::function<void()> handler) override { spaceChangeHandler_ = std::move(handler); }
+
+private:
+    // Waiting for a reply may have read events off the socket; the notifier will not
+    // fire for those, so they are picked up on the next turn of the loop.
+    void readQueuedEventsLater()
+    {
+        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+    }
+
+    void readEvents()
+    {
+        bool desktopChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* property = reinterpret_cast<xcb_property_notify_event_t*>(event);
+                desktopChanged |= property->window == root_ && property->atom == currentDesktop_;
+            }
+            std::free(event);
+        }
+        if (desktopChanged && spaceChangeHandler_) {
+            spaceChangeHandler_();
+        }
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    xcb_atom_t currentDesktop_ = XCB_ATOM_NONE;
+    xcb_atom_t compositorSelection_ = XCB_ATOM_NONE;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> spaceChangeHandler_;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowServer> makeX11WindowServer()
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    xcb_screen_t* screen = screenOfNumber(connection, screenNumber);
+    if (!screen) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::make_unique<X11WindowServer>(connection, screen->root, screenNumber);
+}
+
+}  // namespace platform
