@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The POSIX locale variables that name the user's languages for messages.
+struct PosixLocaleEnvironment {
+    QString language;    // LANGUAGE: a colon-separated priority list
+    QString lcAll;       // LC_ALL
+    QString lcMessages;  // LC_MESSAGES
+    QString lang;        // LANG
+
+    static PosixLocaleEnvironment current();
+};
+
+// "zh_TW.UTF-8" -> "zh-TW": drops the codeset and modifier and writes "-" between the
+// parts; "C", "POSIX" and empty names give an empty code.
+QString languageCodeFromPosixLocale(const QString& locale);
+
+// The user's languages as gettext reads them: LANGUAGE first (ignored under the C locale),
+// then the effective message locale (LC_ALL, else LC_MESSAGES, else LANG), duplicates and
+// the C locale left out.
+QStringList preferredLanguages(const PosixLocaleEnvironment& environment);
+
+// The user's preferred languages, most preferred first: the system locale's UI languages
+// once a Qt application object exists, before that (command-line modes that run first)
+// the POSIX environment.
+QStringList preferredLanguages();
+
+}  // namespace platform

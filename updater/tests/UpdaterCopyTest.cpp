@@ -1,0 +1,78 @@
+#include "UpdaterCopy.h"
+
+#include "UpdaterLanguageScope.h"
+
+#include <platform/TextFormat.h>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace OrvelAppUpdater;
+
+namespace {
+
+constexpr UpdaterLanguage::Value allLanguages[] = {
+    UpdaterLanguage::english, UpdaterLanguage::simplifiedChinese, UpdaterLanguage::traditionalChinese};
+
+TEST(UpdaterCopy, TablesShareTheirThirtySixKeys)
+{
+    EXPECT_EQ(updaterEnglish().size(), 36) << "a repeated key would collapse two rows";
+    EXPECT_EQ(updaterTraditionalChinese().size(), 36);
+    const QList<QString> englishKeys = updaterEnglish().keys();
+    const QList<QString> traditionalKeys = updaterTraditionalChinese().keys();
+    EXPECT_EQ(QSet<QString>(englishKeys.begin(), englishKeys.end()),
+        QSet<QString>(traditionalKeys.begin(), traditionalKeys.end()));
+}
+
+TEST(UpdaterCopy, TranslationsKeepPlaceholdersAndTypography)
+{
+    const QRegularExpression placeholder(QStringLiteral("%@"));
+    const QRegularExpression asciiEllipsis(QStringLiteral("\\.\\.\\."));
+    for (const auto* table : {&updaterEnglish(), &updaterTraditionalChinese()}) {
+        for (auto row = table->begin(); row != table->end(); ++row) {
+            EXPECT_EQ(row.key().count(placeholder), row.value().count(placeholder)) << row.value().toStdString();
+            EXPECT_FALSE(row.value().contains(asciiEllipsis)) << row.value().toStdString();
+            EXPECT_EQ(row.key().endsWith(u'…'), row.value().endsWith(u'…')) << row.value().toStdString();
+        }
+    }
+    const QString replaceKey = QStringLiteral("无法替换当前应用，请确认应用位于“应用程序”文件夹且当前用户有写入权限。");
+    ASSERT_TRUE(updaterTraditionalChinese().contains(replaceKey));
+    EXPECT_TRUE(updaterTraditionalChinese().value(replaceKey).contains(QStringLiteral("「應用程式」")));
+    EXPECT_EQ(updaterEnglish().value(QStringLiteral("版本 %@（%@）")), QStringLiteral("Version %@ (%@)"));
+}
+
+TEST(UpdaterCopy, KeyOutsideTheTablesComesBackInEveryLanguage)
+{
+    const QString key = QStringLiteral("没有这个文本");
+    for (const UpdaterLanguage::Value language : allLanguages) {
+        EXPECT_EQ(updaterCopy(key, language), key);
+    }
+}
+
+TEST(UpdaterCopy, OfferTitleInEachLanguage)
+{
+    const QString key = QStringLiteral("%@ %@ 可更新");
+    const QStringList arguments{"Pellix", "2.0"};
+    EXPECT_EQ(platform::formatText(updaterCopy(key, UpdaterLanguage::english), arguments),
+        QStringLiteral("Pellix 2.0 is available"));
+    EXPECT_EQ(updaterCopy(key, UpdaterLanguage::simplifiedChinese), key);
+    EXPECT_EQ(updaterCopy(QStringLiteral("版本 %@（%@）"), UpdaterLanguage::traditionalChinese),
+        QStringLiteral("版本 %@（%@）"));
+    EXPECT_EQ(updaterCopy(QStringLiteral("检查更新失败：%@"), UpdaterLanguage::traditionalChinese),
+        QStringLiteral("檢查更新失敗：%@"));
+}
+
+TEST(UpdaterCopy, WithoutALanguageTheCurrentOneIsUsed)
+{
+    const QString key = QStringLiteral("稍后");
+    {
+        UpdaterLanguageScope scope(UpdaterLanguageScope::allLocalizations(), "zh_HK.UTF-8");
+        EXPECT_EQ(updaterCopy(key), QStringLiteral("稍後"));
+    }
+    UpdaterLanguageScope scope(std::nullopt, "zh_CN.UTF-8");
+    EXPECT_EQ(updaterCopy(key), QStringLiteral("Later"));
+}
+
+}  // namespace
