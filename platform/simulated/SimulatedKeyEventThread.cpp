@@ -63,17 +63,16 @@ int SimulatedKeyEventThread::holdChangedCount() const { return state_->holdChang
 
 std::optional<bool> SimulatedKeyEventThread::send(const KeyEvent& event)
 {
-    if (!isEnabled())
+    const bool disabledNotice = event.type == KeyEventType::tapDisabledByTimeout
+        || event.type == KeyEventType::tapDisabledByUserInput;
+    if (!(disabledNotice ? hasSource() : isEnabled()))
         return std::nullopt;
     return state_->client->handle(event);
 }
 
-std::optional<bool> SimulatedKeyEventThread::disable(KeyEventType reason)
+void SimulatedKeyEventThread::disable()
 {
-    if (!hasSource())
-        return std::nullopt;
     state_->enabled = false;
-    return state_->client->handle(KeyEvent{reason, 0, 0, false});
 }
 
 bool SimulatedKeyEventThread::holdsKeyboard() const

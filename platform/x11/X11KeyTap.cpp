@@ -1,6 +1,8 @@
 #include "X11KeyTap.h"
 
-#include "X11KeyCodes.h"
+#include "X11Keysyms.h"
+
+#include <platform/X11KeyboardLayout.h>
 
 // xkb.h names a structure field "explicit", which C++ reserves.
 #define explicit explicit_
@@ -15,6 +17,7 @@ namespace platform::x11 {
 namespace {
 
 constexpr std::uint32_t keysymNumLock = 0xff7f;
+constexpr std::int64_t tabKeyCode = 48;
 
 template <typename Reply>
 struct Freed {
@@ -82,9 +85,16 @@ bool X11KeyTap::connect()
     if (!enableDetectableAutoRepeat(connection_))
         return false;
 
-    const KeyCodeTable codes = readKeyCodeTable(connection_);
-    virtualCode_ = codes.virtualCode;
-    tabKeys_ = codes.keysWithVirtualCode(48);
+    try {
+        virtualCode_ = X11KeyboardLayout(connection_).virtualKeyCodes();
+    } catch (const X11KeyboardLayoutError&) {
+        return false;
+    }
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (virtualCode_[keycode] == tabKeyCode)
+            tabKeys_.push_back(static_cast<xcb_keycode_t>(keycode));
+    }
+    const std::array<std::uint32_t, 256> keysyms = readFirstKeysyms(connection_);
 
     Freed modifiers{xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr)};
     if (!modifiers)
@@ -97,7 +107,7 @@ bool X11KeyTap::connect()
             continue;
         const auto bit = static_cast<std::uint16_t>(1u << (index / perModifier));
         modifierOf_[keys[index]] |= bit;
-        if (codes.firstKeysym[keys[index]] == keysymNumLock)
+        if (keysyms[keys[index]] == keysymNumLock)
             numLockMask_ = bit;
     }
     return !tabKeys_.empty();

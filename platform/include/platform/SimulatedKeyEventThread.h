@@ -26,12 +26,12 @@ public:
     // Calls of holdChanged() on live sources so far.
     int holdChangedCount() const;
 
-    // Sends one event to the live, enabled source: its answer (true = swallowed), or none
-    // when no source would see the event.
+    // Sends one event to the live source: its answer (true = swallowed), or none when no
+    // source would see it. Key events need an enabled source; the tap-disabled events
+    // reach a disabled one too, as they tell it so.
     std::optional<bool> send(const KeyEvent& event);
-    // The system disables the live source and tells its client with a tap-disabled event.
-    // Returns the client's answer (none without a source).
-    std::optional<bool> disable(KeyEventType reason = KeyEventType::tapDisabledByTimeout);
+    // The system disables the live source (without telling it yet).
+    void disable();
     // The client's current holdsKeyboard() answer (false without a source).
     bool holdsKeyboard() const;
 
