@@ -1,0 +1,79 @@
+#pragma once
+
+#include <platform/WindowAccess.h>
+#include <platform/Workspace.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct SimulatedWindow {
+    WindowId id = 0;
+    std::optional<WindowRole> role = WindowRole::application;  // none: unreadable
+    std::optional<bool> minimized = false;                      // none: unreadable
+    bool refusesUnminimize = false;
+};
+
+struct SimulatedApplication {
+    pid_t pid = 0;
+    bool active = false;
+    bool hidden = false;
+    bool terminated = false;
+    bool refusesActivation = false;
+    std::optional<std::string> bundleLocator;
+    std::optional<std::vector<SimulatedWindow>> windows = std::vector<SimulatedWindow>{};  // none: unreadable
+    std::optional<WindowId> focusedWindow;
+    std::optional<WindowId> mainWindow;
+};
+
+// A scripted desktop for tests: a list of applications and windows whose state the test
+// sets, reactions the test can hook in, and a record of every request made to it.
+class SimulatedDesktop {
+public:
+    struct Call {
+        double time = 0;  // from clock, when set
+        std::string what;  // "isActive", "activate", "unhide", "open", "unminimize", "raise"
+        pid_t pid = 0;
+        WindowId window = 0;
+        bool operator==(const Call&) const = default;
+    };
+
+    SimulatedDesktop();
+    ~SimulatedDesktop();
+
+    void add(SimulatedApplication application);
+    // Changes an application in place; does nothing for an unknown pid.
+    void update(pid_t pid, const std::function<void(SimulatedApplication&)>& change);
+    std::optional<SimulatedApplication> application(pid_t pid) const;
+
+    // Stamps recorded calls.
+    void setClock(std::function<double()> clock);
+    // Runs after an activation request has been recorded (accepted or not).
+    void setOnActivate(std::function<void(pid_t)> reaction);
+    // Runs when the application is opened again, before its handler is answered.
+    void setOnOpen(std::function<void(pid_t)> reaction);
+    // The failure every open answers with; none for success.
+    void setOpenError(std::optional<std::string> error);
+    // Keeps open handlers until completePendingOpens() instead of answering at once.
+    void setDefersOpens(bool defers);
+    void completePendingOpens();
+
+    std::vector<Call> calls() const;
+    void clearCalls();
+
+    Workspace& workspace();
+    WindowAccess& windowAccess();
+
+    struct State;
+
+private:
+    std::shared_ptr<State> state_;
+    std::unique_ptr<Workspace> workspace_;
+    std::unique_ptr<WindowAccess> windowAccess_;
+};
+
+}  // namespace platform

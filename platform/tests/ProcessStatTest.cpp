@@ -1,0 +1,40 @@
+#include <platform/ProcessStat.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+TEST(ProcessStatTest, ParsesAfterTheLastParenthesis) {
+    const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4242 1 2";
+    struct Case {
+        std::string text;
+        std::optional<unsigned long long> startTime;
+        bool exited;
+    };
+    const std::vector<Case> cases = {
+        {"12 (plain) S" + tail, 4242, false},
+        {"12 (a) b) (c) R" + tail, 4242, false},
+        {"12 (zombie) Z" + tail, 4242, true},
+        {"12 (short) S 1 2 3", std::nullopt, false},
+        {"12 no parenthesis S" + tail, std::nullopt, false},
+        {"12 (bad) S 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 42x", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const auto stat = platform::parseProcessStat(c.text);
+        ASSERT_EQ(stat.has_value(), c.startTime.has_value()) << c.text;
+        if (stat) {
+            EXPECT_EQ(stat->startTime, *c.startTime) << c.text;
+            EXPECT_EQ(stat->exited, c.exited) << c.text;
+        }
+    }
+}
+
+TEST(ProcessStatTest, ReadsLiveProcessesOnly) {
+    EXPECT_TRUE(platform::readProcessStat(getpid()));
+    EXPECT_FALSE(platform::readProcessStat(0));
+    EXPECT_FALSE(platform::readProcessStat(-1));
+}
+
+}  // namespace

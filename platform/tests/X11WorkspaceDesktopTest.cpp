@@ -1,0 +1,88 @@
+// The X11 workspace and window access on a real X server, against the fixture client.
+#include <platform/X11Workspace.h>
+
+#include <FixtureClient.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using pellix::testing::FixtureClient;
+
+class X11WorkspaceDesktopTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(workspace && windows) << "no X display"; }
+
+    std::unique_ptr<platform::Workspace> workspace = platform::makeX11Workspace();
+    std::unique_ptr<platform::WindowAccess> windows = platform::makeX11WindowAccess();
+};
+
+TEST_F(X11WorkspaceDesktopTest, WindowClaimingAForeignPidBelongsToItsRealOwner) {
+    // This test process owns no window; a fixture claims to be it from another machine.
+    auto liar = FixtureClient::start({"--pid", std::to_string(getpid()), "--client-machine", "elsewhere.invalid"});
+    ASSERT_TRUE(liar);
+    EXPECT_EQ(windows->windows(getpid()), std::vector<platform::WindowId>{});
+    EXPECT_EQ(workspace->runningApplication(getpid()), nullptr);
+    auto owned = windows->windows(liar->pid());
+    ASSERT_TRUE(owned);
+    EXPECT_EQ(*owned, liar->windows());
+}
+
+TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife) {
+    for (pid_t invalid : {0, -1})
+        EXPECT_EQ(workspace->runningApplication(invalid), nullptr) << invalid;
+
+    auto fixture = FixtureClient::start({"--class", "Life"});
+    ASSERT_TRUE(fixture);
+    auto app = workspace->runningApplication(fixture->pid());
+    ASSERT_TRUE(app);
+    EXPECT_FALSE(app->isTerminated());
+    EXPECT_FALSE(app->isHidden());
+    ASSERT_TRUE(app->bundleLocator());
+    EXPECT_EQ(std::filesystem::path(*app->bundleLocator()).filename(), "pellix-fixture-app");
+
+    fixture->closeWindows();
+    ASSERT_TRUE(fixture->waitForLine("closed " + std::to_string(fixture->windows().front())));
+    ASSERT_TRUE(pellix::testing::waitUntil([&] { return windows->windows(fixture->pid())->empty(); }));
+    EXPECT_FALSE(app->isTerminated()) << "still running without windows";
+    bool opened = false;
+    std::optional<std::string> error;
+    workspace->openApplication(*app, [&](std::optional<std::string> e) {
+        opened = true;
+        error = e;
+    });
+    EXPECT_TRUE(opened && error) << "no window to show and no D-Bus activation";
+
+    fixture->stop();
+    EXPECT_TRUE(app->isTerminated());
+    EXPECT_FALSE(app->isActive());
+    EXPECT_EQ(workspace->runningApplication(app->processIdentifier()), nullptr);
+}
+
+TEST_F(X11WorkspaceDesktopTest, WindowsReadTheirRoleStateAndOrder) {
+    auto dock = FixtureClient::start({"--type", "dock"});
+    auto minimized = FixtureClient::start({"--windows", "2", "--minimized"});
+    auto dialog = FixtureClient::start({"--type", "dialog"});
+    ASSERT_TRUE(dock && minimized && dialog);
+
+    EXPECT_EQ(windows->role(dock->windows().front()), platform::WindowRole::dock);
+    EXPECT_EQ(windows->role(dialog->windows().front()), platform::WindowRole::application);
+    EXPECT_EQ(windows->mainWindow(dialog->pid()), std::nullopt) << "a dialog is not a main window";
+    for (auto window : minimized->windows())
+        EXPECT_EQ(windows->isMinimized(window), true);
+    EXPECT_EQ(windows->isMinimized(dialog->windows().front()), false);
+
+    auto both = windows->windows(minimized->pid());
+    ASSERT_TRUE(both);
+    EXPECT_TRUE(std::is_permutation(both->begin(), both->end(), minimized->windows().begin(),
+                                    minimized->windows().end()));
+    EXPECT_EQ(windows->mainWindow(minimized->pid()), both->front()) << "main is the topmost normal window";
+    EXPECT_FALSE(windows->unminimize(0x7fffffff)) << "no such window";
+}
+
+}  // namespace

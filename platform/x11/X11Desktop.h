@@ -1,0 +1,93 @@
+#pragma once
+
+#include <platform/WindowAccess.h>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::x11 {
+
+// One xcb connection and the EWMH/ICCCM questions asked of it. Every property comes from
+// another client, so each read checks type, format and length and is capped in size.
+// Used from one thread at a time.
+class X11Desktop {
+public:
+    enum class Atom {
+        netSupported,
+        netClientList,
+        netClientListStacking,
+        netActiveWindow,
+        netWmPid,
+        netWmWindowType,
+        netWmWindowTypeDesktop,
+        netWmWindowTypeDock,
+        netWmWindowTypeNormal,
+        netWmUserTime,
+        netWmUserTimeWindow,
+        wmState,
+        count
+    };
+
+    // None when no display can be reached.
+    static std::unique_ptr<X11Desktop> connect();
+    ~X11Desktop();
+
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+    xcb_atom_t atom(Atom which) const { return atoms_[static_cast<std::size_t>(which)]; }
+
+    // The window manager announces the hint in _NET_SUPPORTED.
+    bool supports(Atom hint);
+    // Managed client windows, topmost first; none when the list cannot be read.
+    std::optional<std::vector<xcb_window_t>> clientsTopmostFirst();
+    std::optional<xcb_window_t> activeWindow();
+    // The local process that owns each window; none for remote or unknown owners.
+    std::vector<std::optional<pid_t>> owners(const std::vector<xcb_window_t>& windows);
+    // The managed windows of a process, topmost first.
+    std::optional<std::vector<xcb_window_t>> windowsOf(pid_t pid);
+
+    std::optional<WindowRole> role(xcb_window_t window);
+    // Not transient, and typed NORMAL or untyped.
+    bool isNormalTopLevel(xcb_window_t window);
+    // From ICCCM WM_STATE: true for Iconic, false for Normal, none otherwise.
+    std::optional<bool> isMinimized(xcb_window_t window);
+    std::optional<std::uint32_t> userTime(xcb_window_t window);
+
+    // _NET_ACTIVE_WINDOW as a pager would send it.
+    void requestActivation(xcb_window_t window);
+    // Maps the window and waits for the answer; false on an error.
+    bool map(xcb_window_t window);
+
+private:
+    X11Desktop(xcb_connection_t* connection, xcb_window_t root);
+
+    struct Property {
+        xcb_atom_t type = XCB_NONE;  // XCB_NONE: the property is not set
+        std::vector<std::uint8_t> bytes;
+    };
+    // None on an error, a format other than the one asked for, or a value longer than
+    // maxUnits of that format.
+    std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                         std::uint8_t format, std::uint32_t maxUnits);
+    std::optional<std::vector<std::uint32_t>> readList(xcb_window_t window, xcb_atom_t property,
+                                                       xcb_atom_t type, std::uint32_t maxItems);
+    std::optional<std::uint32_t> readCardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+    std::optional<pid_t> pidFromWindowProperties(xcb_window_t window);
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_;
+    std::array<xcb_atom_t, static_cast<std::size_t>(Atom::count)> atoms_{};
+    bool hasResourceExtension_ = false;
+    std::string hostName_;
+};
+
+}  // namespace platform::x11
