@@ -175,6 +175,8 @@ private:
             }
             for (const auto& tap : taps)
                 tap->thawForWatchdog();
+            // The keyboard thread tells the client as soon as it is back.
+            wake();
         }
     }
 

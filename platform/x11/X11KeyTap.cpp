@@ -201,7 +201,12 @@ void X11KeyTap::process(const xcb_generic_event_t* event)
     // The watchdog or a stop got here first and has already thawed the keyboard.
     if (!enabled_ || destroyed_)
         return;
-    answer(swallow, hold, key->time);
+    // A modifier is passed on by letting its state change stand: the server keeps one
+    // modifier state for every client, so the window sees it with its next key. Replaying
+    // it during a session would end our grab for a moment, and keys queued behind it
+    // (the Super release that follows a Shift release) would slip past the session.
+    const bool keepModifierInSession = !swallow && hold && activeGrab_ && translated.type == KeyEventType::flagsChanged;
+    answer(swallow || keepModifierInSession, hold, key->time);
 }
 
 KeyEvent X11KeyTap::translate(xcb_keycode_t keycode, bool press, std::uint16_t state)
@@ -257,10 +262,9 @@ void X11KeyTap::answer(bool swallow, bool hold, xcb_timestamp_t time)
             takeActiveGrab(time);
         xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, time);
     } else if (swallow) {
-        if (activeGrab_)
-            xcb_ungrab_keyboard(connection_, time);
-        else
-            xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, time);
+        // Ending the grab (ours, or the one the passive grab started) also thaws the
+        // keyboard, and what was typed meanwhile goes to the focused window.
+        xcb_ungrab_keyboard(connection_, time);
         letGo();
     } else {
         // Replaying hands the event to the focused window and ends our grab; during a
@@ -302,9 +306,18 @@ void X11KeyTap::reconsiderHold()
     std::lock_guard lock(mutex_);
     if (hold || !activeGrab_ || !enabled_ || destroyed_)
         return;
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    releaseKeyboard();
     xcb_flush(connection_);
     letGo();
+}
+
+void X11KeyTap::releaseKeyboard()
+{
+    // A key may already be on its way to us, the keyboard frozen behind it: replaying
+    // hands it to the focused window (it does nothing when nothing is frozen). Letting go
+    // of the grab then thaws the keyboard, and the keys queued behind go to the window too.
+    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
 }
 
 void X11KeyTap::thawForWatchdog()
@@ -312,8 +325,7 @@ void X11KeyTap::thawForWatchdog()
     std::lock_guard lock(mutex_);
     if (!enabled_ || destroyed_)
         return;
-    xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    releaseKeyboard();
     ungrabPassive();
     enabled_ = false;
     activeGrab_ = false;
@@ -341,9 +353,7 @@ void X11KeyTap::destroy()
         return;
     destroyed_ = true;
     if (enabled_) {
-        // A key the keyboard thread has not answered yet goes on to the focused window.
-        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+        releaseKeyboard();
         ungrabPassive();
         // The grabs are gone before a new tap, on another connection, asks for them.
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));

@@ -54,6 +54,7 @@ private:
     void answer(bool swallow, bool hold, xcb_timestamp_t time);  // under mutex_
     bool takeActiveGrab(xcb_timestamp_t time);  // under mutex_
     void letGo();  // under mutex_
+    void releaseKeyboard();  // under mutex_
     void reportDisabled();
     void reconsiderHold();
 
