@@ -266,6 +266,28 @@ TEST_F(KeyboardTapDesktopTest, AnotherProgramOwningSuperTabRefusesTheTap)
     EXPECT_TRUE(tap->start());
 }
 
+TEST_F(KeyboardTapDesktopTest, OutsideAnX11SessionThereIsNoTap)
+{
+    struct Environment {
+        const char* name;
+        const char* value;
+    };
+    const Environment cases[] = {{"XDG_SESSION_TYPE", "wayland"}, {"DISPLAY", ":987654"}};
+    for (const Environment& change : cases) {
+        SCOPED_TRACE(change.name);
+        const char* saved = std::getenv(change.name);
+        const std::string before = saved ? saved : "";
+        setenv(change.name, change.value, 1);
+        EXPECT_FALSE(tap->start());
+        EXPECT_FALSE(tap->isInstalled());
+        if (saved)
+            setenv(change.name, before.c_str(), 1);
+        else
+            unsetenv(change.name);
+    }
+    EXPECT_TRUE(tap->start());
+}
+
 // A client whose decision stalls, as a hung keyboard thread would.
 class StallingClient final : public platform::KeySourceClient {
 public:

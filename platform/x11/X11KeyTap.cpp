@@ -10,7 +10,6 @@
 #undef explicit
 
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 namespace platform::x11 {

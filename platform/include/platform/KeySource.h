@@ -39,7 +39,8 @@ public:
     virtual ~KeyEventThread() = default;
     // A source calling the client on this thread, or none when the desktop refuses the
     // tap (not an X11 session, or another program owns the key combinations).
-    // The client must outlive the source.
+    // A call to the client may still be under way as the source is destroyed: the client
+    // must outlive this thread object.
     virtual std::unique_ptr<KeySource> createSource(KeySourceClient& client) = 0;
 };
 
