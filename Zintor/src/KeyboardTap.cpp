@@ -4,7 +4,6 @@
 
 #include <array>
 #include <numeric>
-#include <type_traits>
 
 namespace Zintor {
 namespace {
