@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 namespace platform::x11 {
 namespace {
@@ -154,17 +155,21 @@ bool X11KeyTap::service(const std::function<void()>& beat)
         enabled_ = false;
         return false;
     }
-    bool unreported = false;
-    {
-        std::lock_guard lock(mutex_);
-        if (destroyed_)
-            return false;
-        unreported = disabledUnreported_;
-        disabledUnreported_ = false;
-    }
-    if (unreported)
-        reportDisabled();
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    while (true) {
+        bool unreported = false;
+        {
+            std::lock_guard lock(mutex_);
+            if (destroyed_)
+                return false;
+            std::swap(unreported, disabledUnreported_);
+        }
+        // Checked before every event: once the watchdog has let go, the events behind the
+        // stalled one are dropped, not decided.
+        if (unreported)
+            reportDisabled();
+        xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+        if (!event)
+            break;
         beat();
         process(event);
         std::free(event);
