@@ -27,7 +27,7 @@ using Gesture = ZintorCore::KeyboardGesture;
 using Clock = std::chrono::steady_clock;
 
 // Keysyms of the keys the tests type.
-constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, shiftL = 0xffe1, escape = 0xff1b, f5 = 0xffc2;
+constexpr xcb_keysym_t superL = 0xffeb, superR = 0xffec, tab = 0xff09, shiftL = 0xffe1, escape = 0xff1b, f5 = 0xffc2;
 constexpr xcb_keysym_t letterA = 'a', letterZ = 'z';
 
 // The test's own connection: types through XTEST and focuses windows.
@@ -230,6 +230,23 @@ TEST_F(KeyboardTapDesktopTest, AHeldTabStepsOnce)
     EXPECT_FALSE(windowReceived(tab));
 }
 
+TEST_F(KeyboardTapDesktopTest, TheSessionEndsWithTheLastSuperKeyReleased)
+{
+    ASSERT_TRUE(tap->start());
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.press(superR);
+    keyboard.release(superL);
+    keyboard.type(tab);
+    ASSERT_TRUE(waitForInputs(2));
+    keyboard.release(superR);
+    ASSERT_TRUE(waitForInputs(3));
+    settle();
+
+    EXPECT_EQ(inputs, (std::vector<Gesture::Action>{Gesture::Tab{false}, Gesture::Tab{false}, Gesture::Release{}}));
+    EXPECT_FALSE(windowReceived(tab));
+}
+
 TEST_F(KeyboardTapDesktopTest, ADismissalOnTheMainThreadLetsTheKeyboardGo)
 {
     ASSERT_TRUE(tap->start());
@@ -336,7 +353,14 @@ TEST_F(KeyboardTapDesktopTest, AStalledHandlerHoldsTheKeyboardForAQuarterSecondA
     keyboard.release(superL);
 
     // Once the handler is back, the tap learns it was disabled and is enabled again.
-    EXPECT_TRUE(waitUntil([&] { return client.disabledSeen && source->isEnabled(); }, 4s));
+    ASSERT_TRUE(waitUntil([&] { return client.disabledSeen && source->isEnabled(); }, 4s));
+    const std::size_t before = window->lines().size();
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    settle();
+    const auto lines = window->lines();
+    EXPECT_EQ(std::count(lines.begin() + before, lines.end(), keyLine(tab)), 0) << "Super+Tab is grabbed again";
 }
 
 }  // namespace
