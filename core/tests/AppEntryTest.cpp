@@ -11,6 +11,7 @@ namespace {
 struct ShortcutCase {
     const char* name;
     const char* shortcut;
+    friend void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShortcutTest : public testing::TestWithParam<ShortcutCase> {};

@@ -37,6 +37,7 @@ struct KeyDownCase {
     bool swallow;
     std::optional<Action> action;
     std::vector<std::int64_t> consumedAfter;
+    friend void PrintTo(const KeyDownCase& c, std::ostream* os) { *os << c.what; }
 };
 
 KeyboardGesture gestureHolding(const std::vector<std::int64_t>& codes)

@@ -39,8 +39,6 @@ protected:
         layout = std::make_unique<platform::X11KeyboardLayout>(connection.get());
     }
 
-    static void TearDownTestSuite() { setLayouts("us"); }
-
     static void setLayouts(const std::string& layouts)
     {
         std::vector<std::string> args{"setxkbmap", "-layout", layouts};
@@ -91,6 +89,10 @@ struct LayoutCase {
     std::uint8_t activeGroup;
     std::uint16_t code;
     std::optional<std::string> shortcut;
+    friend void PrintTo(const LayoutCase& c, std::ostream* os)
+    {
+        *os << c.layouts << " group " << int(c.activeGroup) << " key " << c.code;
+    }
 };
 
 class LayoutTest : public DesktopKeyboard, public testing::WithParamInterface<LayoutCase> {};

@@ -18,6 +18,7 @@ struct KeyCase {
     std::uint16_t code;
     std::optional<std::string> us;
     std::optional<std::string> german;
+    friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class ShortcutTest : public testing::TestWithParam<KeyCase> {};

@@ -47,6 +47,7 @@ struct OrderCase {
     std::vector<ProcessID> recent;
     std::vector<std::pair<ProcessID, const char*>> entries;
     std::vector<ProcessID> expected;
+    friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class OrderTest : public testing::TestWithParam<OrderCase> {};

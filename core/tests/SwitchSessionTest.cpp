@@ -145,6 +145,7 @@ struct RemoveCase {
     ProcessID removed;
     std::vector<ProcessID> remaining;
     std::optional<ProcessID> selectedAfter;
+    friend void PrintTo(const RemoveCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RemoveTest : public testing::TestWithParam<RemoveCase> {};

@@ -22,15 +22,12 @@ SimulatedKeyboardLayout SimulatedKeyboardLayout::german()
 {
     SimulatedKeyboardLayout layout = us();
     std::map<std::uint16_t, std::string>& keys = layout.keys_;
-    keys[6] = "y";
-    keys[16] = "z";
-    keys[27] = "\u00df";  // ß
-    keys[33] = "\u00fc";  // ü
-    keys[41] = "\u00f6";  // ö
-    keys[39] = "\u00e4";  // ä
-    keys[30] = "+";
-    keys[42] = "#";
-    keys[44] = "-";
+    const std::pair<std::uint16_t, const char*> german[] = {
+        {6, "y"}, {16, "z"}, {27, "\u00df"}, {33, "\u00fc"}, {41, "\u00f6"}, {39, "\u00e4"},
+        {30, "+"}, {42, "#"}, {44, "-"},
+    };
+    for (const auto& [code, text] : german)
+        keys.insert_or_assign(code, std::string(text));
     keys.erase(24);  // dead ´
     keys.erase(50);  // dead ^
     return layout;

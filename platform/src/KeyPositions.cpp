@@ -1,12 +1,12 @@
 #include "KeyPositions.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 namespace platform {
 namespace {
 
-constexpr std::array<KeyPosition, 62> positions{{
+constexpr KeyPosition positions[] = {
     {"AC01", 0},  {"AC02", 1},  {"AC03", 2},  {"AC04", 3},  {"AC06", 4},  {"AC05", 5},  {"AB01", 6},
     {"AB02", 7},  {"AB03", 8},  {"AB04", 9},  {"LSGT", 10}, {"AB05", 11}, {"AD01", 12}, {"AD02", 13},
     {"AD03", 14}, {"AD04", 15}, {"AD06", 16}, {"AD05", 17}, {"AE01", 18}, {"AE02", 19}, {"AE03", 20},
@@ -16,7 +16,7 @@ constexpr std::array<KeyPosition, 62> positions{{
     {"BKSL", 42}, {"AB08", 43}, {"AB10", 44}, {"AB06", 45}, {"AB07", 46}, {"AB09", 47}, {"TAB", 48},
     {"SPCE", 49}, {"TLDE", 50}, {"BKSP", 51}, {"ESC", 53},  {"RWIN", 54}, {"LWIN", 55}, {"LFSH", 56},
     {"CAPS", 57}, {"LALT", 58}, {"LCTL", 59}, {"RTSH", 60}, {"RALT", 61}, {"RCTL", 62},
-}};
+};
 
 }  // namespace
 
@@ -27,9 +27,9 @@ std::span<const KeyPosition> keyPositions()
 
 std::optional<std::string_view> xkbNameOfVirtualKeyCode(std::uint16_t virtualKeyCode)
 {
-    const auto found = std::find_if(positions.begin(), positions.end(),
+    const auto found = std::find_if(std::begin(positions), std::end(positions),
                                     [&](const KeyPosition& p) { return p.virtualKeyCode == virtualKeyCode; });
-    if (found == positions.end())
+    if (found == std::end(positions))
         return std::nullopt;
     return found->xkbName;
 }
