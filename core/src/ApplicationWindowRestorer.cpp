@@ -95,10 +95,10 @@ void ApplicationWindowRestorer::restoreIfNeeded(pid_t pid, Completion completion
     queue_->async([&access = windows_, &scheduler = scheduler_, request, pid,
                    completion = std::move(completion)]() mutable {
         const auto answer = inspect(access, pid, *request);
-        if (!answer)
-            return;
+        // Posted even without an answer, so that the completion and what it holds are
+        // released on the main thread, never on this one.
         scheduler.post([request, answer, completion = std::move(completion)] {
-            if (!request->isCancelled())
+            if (answer && !request->isCancelled())
                 completion(*answer);
         });
     });

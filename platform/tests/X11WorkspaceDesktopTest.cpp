@@ -85,4 +85,26 @@ TEST_F(X11WorkspaceDesktopTest, WindowsReadTheirRoleStateAndOrder) {
     EXPECT_FALSE(windows->unminimize(0x7fffffff)) << "no such window";
 }
 
+TEST_F(X11WorkspaceDesktopTest, FocusedWindowIsTheActiveOneElseTheOneLastTypedIn) {
+    auto worked = FixtureClient::start({"--class", "Worked", "--windows", "2"});
+    auto other = FixtureClient::start({"--class", "Other"});
+    ASSERT_TRUE(worked && other);
+    EXPECT_EQ(windows->focusedWindow(worked->pid()), std::nullopt);
+
+    auto app = workspace->runningApplication(worked->pid());
+    ASSERT_TRUE(app && app->activate());
+    ASSERT_TRUE(pellix::testing::waitUntil([&] { return app->isActive(); }));
+    const auto active = windows->focusedWindow(worked->pid());
+    ASSERT_TRUE(active);
+    constexpr std::uint8_t keyA = 38;
+    pellix::testing::typeKey(keyA);
+    ASSERT_TRUE(worked->waitForLine("key " + std::to_string(*active) + " 38"));
+
+    auto otherApp = workspace->runningApplication(other->pid());
+    ASSERT_TRUE(otherApp && otherApp->activate());
+    ASSERT_TRUE(pellix::testing::waitUntil([&] { return otherApp->isActive(); }));
+    EXPECT_FALSE(app->isActive());
+    EXPECT_EQ(windows->focusedWindow(worked->pid()), active);
+}
+
 }  // namespace

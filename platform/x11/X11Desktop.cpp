@@ -12,7 +12,7 @@ namespace platform::x11 {
 namespace {
 
 // Caps on what another client may make us read.
-constexpr std::uint32_t maxWindows = 8192;
+constexpr std::uint32_t maxListItems = 8192;
 constexpr std::uint32_t maxWindowTypes = 64;
 constexpr std::uint32_t maxHostNameBytes = 256;
 
@@ -140,12 +140,12 @@ std::optional<std::uint32_t> X11Desktop::readCardinal(xcb_window_t window, xcb_a
 }
 
 bool X11Desktop::supports(Atom hint) {
-    auto supported = readList(root_, atom(Atom::netSupported), XCB_ATOM_ATOM, maxWindows);
+    auto supported = readList(root_, atom(Atom::netSupported), XCB_ATOM_ATOM, maxListItems);
     return supported && std::find(supported->begin(), supported->end(), atom(hint)) != supported->end();
 }
 
 std::optional<std::vector<xcb_window_t>> X11Desktop::clientsTopmostFirst() {
-    auto stacking = readList(root_, atom(Atom::netClientListStacking), XCB_ATOM_WINDOW, maxWindows);
+    auto stacking = readList(root_, atom(Atom::netClientListStacking), XCB_ATOM_WINDOW, maxListItems);
     if (!stacking)
         return std::nullopt;
     // The window manager lists them bottom to top.

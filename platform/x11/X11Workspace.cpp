@@ -104,10 +104,12 @@ public:
             return;
         }
         const pid_t pid = application.processIdentifier();
-        if (auto window = topmostWindow(*desktop_, pid, true)) {
-            desktop_->requestActivation(*window);
-            handler(std::nullopt);
-            return;
+        if (desktop_->supports(X11Desktop::Atom::netActiveWindow)) {
+            if (auto window = topmostWindow(*desktop_, pid, true)) {
+                desktop_->requestActivation(*window);
+                handler(std::nullopt);
+                return;
+            }
         }
         const auto locator = application.bundleLocator();
         if (auto busName = locator ? x11::dbusActivationName(*locator) : std::nullopt) {
