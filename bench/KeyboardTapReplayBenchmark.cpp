@@ -6,8 +6,9 @@
 #include <platform/KeySource.h>
 #include <platform/X11KeyboardLayout.h>
 
+#include <XTestKeyboard.h>
+
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -27,28 +27,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, f5 = 0xffc2;
-
-xcb_window_t rootOf(xcb_connection_t* connection)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-}
-
-std::map<xcb_keysym_t, xcb_keycode_t> keycodes(xcb_connection_t* connection)
-{
-    std::map<xcb_keysym_t, xcb_keycode_t> codes;
-    const xcb_setup_t* setup = xcb_get_setup(connection);
-    const int count = setup->max_keycode - setup->min_keycode + 1;
-    auto* mapping = xcb_get_keyboard_mapping_reply(connection,
-        xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
-    const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
-    for (int index = 0; index < count; ++index) {
-        const xcb_keysym_t keysym = keysyms[index * mapping->keysyms_per_keycode];
-        if (keysym && !codes.contains(keysym))
-            codes[keysym] = static_cast<xcb_keycode_t>(setup->min_keycode + index);
-    }
-    std::free(mapping);
-    return codes;
-}
 
 // A focused window on its own connection that counts the key presses it receives.
 class Receiver {
@@ -131,23 +109,6 @@ private:
     Clock::time_point arrived_;
 };
 
-class Typist {
-public:
-    Typist() : connection_(xcb_connect(nullptr, nullptr)), root_(rootOf(connection_)), codes_(keycodes(connection_)) {}
-    ~Typist() { xcb_disconnect(connection_); }
-    xcb_connection_t* connection() const { return connection_; }
-    void send(std::uint8_t type, xcb_keysym_t keysym)
-    {
-        xcb_test_fake_input(connection_, type, codes_.at(keysym), XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(connection_);
-    }
-
-private:
-    xcb_connection_t* connection_;
-    xcb_window_t root_;
-    std::map<xcb_keysym_t, xcb_keycode_t> codes_;
-};
-
 void reportPercentiles(benchmark::State& state, std::vector<double> micros)
 {
     if (micros.empty())
@@ -158,15 +119,15 @@ void reportPercentiles(benchmark::State& state, std::vector<double> micros)
 }
 
 // Sends F5 (a key with no shortcut) and measures until the focused window has it.
-void measurePasses(benchmark::State& state, Typist& typist, Receiver& receiver)
+void measurePasses(benchmark::State& state, pellix::testing::XTestKeyboard& typist, Receiver& receiver)
 {
     std::vector<double> micros;
     for (auto _ : state) {
         const int expected = receiver.presses() + 1;
         const auto sent = Clock::now();
-        typist.send(XCB_KEY_PRESS, f5);
+        typist.press(f5);
         const std::optional<Clock::time_point> arrived = receiver.waitForPress(expected);
-        typist.send(XCB_KEY_RELEASE, f5);
+        typist.release(f5);
         if (!arrived) {
             state.SkipWithError("the window never received the key");
             return;
@@ -180,7 +141,7 @@ void measurePasses(benchmark::State& state, Typist& typist, Receiver& receiver)
 
 void BM_KeyToWindowWithoutTap(benchmark::State& state)
 {
-    Typist typist;
+    pellix::testing::XTestKeyboard typist;
     Receiver receiver;
     if (!receiver.focus(typist.connection())) {
         state.SkipWithError("no focus");
@@ -191,7 +152,7 @@ void BM_KeyToWindowWithoutTap(benchmark::State& state)
 
 void BM_KeyReplayedDuringSession(benchmark::State& state)
 {
-    Typist typist;
+    pellix::testing::XTestKeyboard typist;
     Receiver receiver;
     if (!receiver.focus(typist.connection())) {
         state.SkipWithError("no focus");
@@ -215,9 +176,9 @@ void BM_KeyReplayedDuringSession(benchmark::State& state)
         return;
     }
     // Open a session and let the main thread confirm it.
-    typist.send(XCB_KEY_PRESS, superL);
-    typist.send(XCB_KEY_PRESS, tab);
-    typist.send(XCB_KEY_RELEASE, tab);
+    typist.press(superL);
+    typist.press(tab);
+    typist.release(tab);
     const auto deadline = Clock::now() + std::chrono::seconds(5);
     while (!(open && tap.pendingInputCount() == 0) && Clock::now() < deadline) {
         std::deque<std::function<void()>> tasks;
@@ -234,7 +195,7 @@ void BM_KeyReplayedDuringSession(benchmark::State& state)
         return;
     }
     measurePasses(state, typist, receiver);
-    typist.send(XCB_KEY_RELEASE, superL);
+    typist.release(superL);
 }
 
 BENCHMARK(BM_KeyToWindowWithoutTap)->UseManualTime()->Iterations(50)->Unit(benchmark::kMicrosecond);

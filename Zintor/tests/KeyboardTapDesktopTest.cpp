@@ -2,11 +2,11 @@
 #include <Zintor/KeyboardTap.h>
 
 #include <FixtureClient.h>
+#include <XTestKeyboard.h>
 #include <platform/KeySource.h>
 #include <platform/X11KeyboardLayout.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -23,62 +24,13 @@ namespace {
 using namespace std::chrono_literals;
 using pellix::testing::FixtureClient;
 using pellix::testing::waitUntil;
+using Keyboard = pellix::testing::XTestKeyboard;
 using Gesture = ZintorCore::KeyboardGesture;
 using Clock = std::chrono::steady_clock;
 
 // Keysyms of the keys the tests type.
 constexpr xcb_keysym_t superL = 0xffeb, superR = 0xffec, tab = 0xff09, shiftL = 0xffe1, escape = 0xff1b, f5 = 0xffc2;
 constexpr xcb_keysym_t letterA = 'a', letterZ = 'z';
-
-// The test's own connection: types through XTEST and focuses windows.
-class Keyboard {
-public:
-    Keyboard() : connection_(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_setup_t* setup = xcb_get_setup(connection_);
-        root_ = xcb_setup_roots_iterator(setup).data->root;
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        auto* mapping = xcb_get_keyboard_mapping_reply(connection_,
-            xcb_get_keyboard_mapping(connection_, setup->min_keycode, count), nullptr);
-        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
-        for (int index = 0; index < count; ++index) {
-            const xcb_keysym_t keysym = keysyms[index * mapping->keysyms_per_keycode];
-            if (keysym && !keycodes_.contains(keysym))
-                keycodes_[keysym] = static_cast<xcb_keycode_t>(setup->min_keycode + index);
-        }
-        std::free(mapping);
-    }
-    ~Keyboard() { xcb_disconnect(connection_); }
-
-    xcb_connection_t* connection() const { return connection_; }
-    xcb_window_t root() const { return root_; }
-    xcb_keycode_t keycode(xcb_keysym_t keysym) const { return keycodes_.at(keysym); }
-
-    void press(xcb_keysym_t keysym) { fake(XCB_KEY_PRESS, keysym); }
-    void release(xcb_keysym_t keysym) { fake(XCB_KEY_RELEASE, keysym); }
-    void type(xcb_keysym_t keysym)
-    {
-        press(keysym);
-        release(keysym);
-    }
-    void focus(xcb_window_t window)
-    {
-        xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
-        roundTrip();
-    }
-    void roundTrip() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
-
-private:
-    void fake(std::uint8_t type, xcb_keysym_t keysym)
-    {
-        xcb_test_fake_input(connection_, type, keycode(keysym), XCB_CURRENT_TIME, root_, 0, 0, 0);
-        xcb_flush(connection_);
-    }
-
-    xcb_connection_t* connection_;
-    xcb_window_t root_ = 0;
-    std::map<xcb_keysym_t, xcb_keycode_t> keycodes_;
-};
 
 // The main queue of these tests: the test thread runs what the keyboard thread posts.
 class MainQueue {
