@@ -1,0 +1,200 @@
+#include <Zintor/KeyboardTap.h>
+
+#include <ZintorCore/KeyboardLayout.h>
+
+#include <array>
+#include <numeric>
+
+namespace Zintor {
+namespace {
+
+using platform::KeyEventType;
+namespace KeyFlags = platform::KeyFlags;
+
+constexpr std::int64_t rightCommandKey = 54;
+constexpr std::int64_t leftCommandKey = 55;
+// Only the keys of the main block, codes 0 to 50, can carry a shortcut character.
+constexpr std::uint16_t lastShortcutKey = 50;
+
+bool isTapDisabled(KeyEventType type)
+{
+    return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(KeyEventType::tapDisabledByTimeout);
+}
+
+}  // namespace
+
+KeyboardTap::KeyboardTap(std::unique_ptr<platform::KeyEventThread> eventLoop,
+    platform::KeyboardLayoutSource& layout, MainQueue mainQueue)
+    : generation_(QUuid::createUuid())
+    , eventLoop_(std::move(eventLoop))
+    , layout_(layout)
+    , mainQueue_(std::move(mainQueue))
+    , alive_(std::make_shared<int>(0))
+{
+}
+
+KeyboardTap::~KeyboardTap()
+{
+    alive_.reset();
+    stop();
+    eventLoop_.reset();
+}
+
+bool KeyboardTap::start()
+{
+    std::lock_guard lock(lock_);
+    if (tap_ && tap_->isEnabled())
+        return true;
+    stop();
+
+    std::array<std::uint16_t, lastShortcutKey + 1> codes{};
+    std::iota(codes.begin(), codes.end(), std::uint16_t(0));
+    const std::vector<std::optional<std::string>> characters = ZintorCore::KeyboardLayout::shortcuts(layout_, codes);
+    shortcuts_.clear();
+    for (std::size_t index = 0; index < codes.size() && index < characters.size(); ++index) {
+        if (characters[index])
+            shortcuts_.emplace(codes[index], *characters[index]);
+    }
+
+    tap_ = eventLoop_->createSource(*this);
+    return tap_ != nullptr;
+}
+
+void KeyboardTap::stop()
+{
+    std::lock_guard lock(lock_);
+    generation_ = QUuid::createUuid();
+    pendingInputs_ = 0;
+    sessionOpen_ = false;
+    tap_.reset();
+    gesture_.reset();
+}
+
+void KeyboardTap::sessionDismissed()
+{
+    std::lock_guard lock(lock_);
+    if (pendingInputs_ != 0)
+        return;
+    sessionOpen_ = false;
+    wakeKeyboardThread();
+}
+
+bool KeyboardTap::handle(const platform::KeyEvent& event)
+{
+    std::lock_guard lock(lock_);
+    if (isTapDisabled(event.type)) {
+        if (tap_)
+            tap_->enable();
+        return false;
+    }
+    // An event that was already on its way when the tap stopped: a stopped tap sees nothing.
+    if (!tap_)
+        return false;
+
+    switch (event.type) {
+    case KeyEventType::keyUp:
+        return gesture_.keyUp(event.keyCode);
+    case KeyEventType::flagsChanged:
+        if ((event.keyCode == rightCommandKey || event.keyCode == leftCommandKey)
+            && !(event.flags & KeyFlags::command)) {
+            sessionOpen_ = false;
+            deliver(ZintorCore::KeyboardGesture::Release{});
+        }
+        return false;
+    case KeyEventType::keyDown: {
+        ZintorCore::KeyboardGesture::KeyDown down;
+        down.code = event.keyCode;
+        down.repeated = event.autorepeat;
+        down.command = event.flags & KeyFlags::command;
+        down.shift = event.flags & KeyFlags::shift;
+        down.otherModifier = event.flags & (KeyFlags::option | KeyFlags::control);
+        down.sessionOpen = sessionOpen_;
+        if (sessionOpen_) {
+            const auto found = shortcuts_.find(static_cast<std::uint16_t>(event.keyCode));
+            if (found != shortcuts_.end())
+                down.letter = found->second;
+        }
+        const ZintorCore::KeyboardGesture::Decision decision = gesture_.keyDown(down);
+        if (decision.action) {
+            if (std::holds_alternative<ZintorCore::KeyboardGesture::Tab>(*decision.action))
+                sessionOpen_ = true;
+            else if (std::holds_alternative<ZintorCore::KeyboardGesture::Cancel>(*decision.action))
+                sessionOpen_ = false;
+            deliver(*decision.action);
+        }
+        return decision.swallow;
+    }
+    default:
+        return false;
+    }
+}
+
+bool KeyboardTap::holdsKeyboard()
+{
+    std::lock_guard lock(lock_);
+    return sessionOpen_ || !gesture_.consumed().empty();
+}
+
+void KeyboardTap::deliver(Action action)
+{
+    ++pendingInputs_;
+    const QUuid posted = generation_;
+    mainQueue_([this, alive = std::weak_ptr<int>(alive_), posted, action = std::move(action)] {
+        if (alive.expired())
+            return;
+        {
+            std::lock_guard lock(lock_);
+            if (generation_ != posted)
+                return;
+        }
+        if (onInput)
+            onInput(action);
+        const bool open = isSessionOpen ? isSessionOpen() : false;
+        std::lock_guard lock(lock_);
+        if (generation_ != posted)
+            return;
+        if (--pendingInputs_ == 0) {
+            sessionOpen_ = open;
+            if (!open)
+                wakeKeyboardThread();
+        }
+    });
+}
+
+void KeyboardTap::wakeKeyboardThread()
+{
+    if (tap_)
+        tap_->holdChanged();
+}
+
+bool KeyboardTap::isInstalled() const
+{
+    std::lock_guard lock(lock_);
+    return tap_ != nullptr;
+}
+
+bool KeyboardTap::sessionFlag() const
+{
+    std::lock_guard lock(lock_);
+    return sessionOpen_;
+}
+
+int KeyboardTap::pendingInputCount() const
+{
+    std::lock_guard lock(lock_);
+    return pendingInputs_;
+}
+
+QUuid KeyboardTap::currentGeneration() const
+{
+    std::lock_guard lock(lock_);
+    return generation_;
+}
+
+std::map<std::uint16_t, std::string> KeyboardTap::shortcutTable() const
+{
+    std::lock_guard lock(lock_);
+    return shortcuts_;
+}
+
+}  // namespace Zintor
