@@ -1,6 +1,7 @@
 #include <platform/SimulatedDesktop.h>
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 
 namespace platform {
@@ -15,6 +16,14 @@ struct SimulatedDesktop::State {
     bool defersOpens = false;
     std::vector<Workspace::OpenHandler> pendingOpens;
     std::vector<Call> calls;
+    std::map<QString, QImage> fileIcons;
+    struct Observation {
+        Workspace::ObserverToken token;
+        WorkspaceEvent event;
+        Workspace::Observer observer;
+    };
+    std::vector<Observation> observers;
+    Workspace::ObserverToken lastToken = 0;
 
     SimulatedApplication* find(pid_t pid) {
         auto it = std::find_if(applications.begin(), applications.end(),
@@ -92,6 +101,39 @@ public:
         return app ? app->bundleLocator : std::nullopt;
     }
 
+    ActivationPolicy activationPolicy() const override {
+        std::lock_guard lock(state_->mutex);
+        auto* app = state_->find(pid_);
+        return app ? app->activationPolicy : ActivationPolicy::prohibited;
+    }
+
+    QString localizedName() const override {
+        std::lock_guard lock(state_->mutex);
+        auto* app = state_->find(pid_);
+        return app ? app->name : QString();
+    }
+
+    ApplicationIconIdentity iconIdentity() const override {
+        std::lock_guard lock(state_->mutex);
+        ApplicationIconIdentity identity;
+        identity.pid = pid_;
+        if (auto* app = state_->find(pid_)) {
+            identity.launchDate = app->launchDate;
+            if (app->bundleLocator)
+                identity.bundleURL = QString::fromStdString(*app->bundleLocator);
+            identity.executableURL = app->executable;
+            identity.bundleIdentifier = app->bundleIdentifier;
+        }
+        return identity;
+    }
+
+    QImage icon() const override {
+        std::lock_guard lock(state_->mutex);
+        state_->record("icon", pid_);
+        auto* app = state_->find(pid_);
+        return app ? app->icon : QImage();
+    }
+
 private:
     std::shared_ptr<State> state_;
     pid_t pid_;
@@ -124,6 +166,41 @@ public:
         auto error = state_->openError;
         lock.unlock();
         handler(error);
+    }
+
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override {
+        std::lock_guard lock(state_->mutex);
+        std::vector<std::shared_ptr<RunningApplication>> running;
+        for (const auto& app : state_->applications)
+            running.push_back(std::make_shared<SimulatedRunningApplication>(state_, app.pid));
+        return running;
+    }
+
+    std::shared_ptr<RunningApplication> frontmostApplication() override {
+        std::lock_guard lock(state_->mutex);
+        for (const auto& app : state_->applications)
+            if (app.active && !app.terminated)
+                return std::make_shared<SimulatedRunningApplication>(state_, app.pid);
+        return nullptr;
+    }
+
+    QImage iconForFile(const QString& bundleLocator) override {
+        std::lock_guard lock(state_->mutex);
+        state_->record("iconForFile", 0);
+        auto it = state_->fileIcons.find(bundleLocator);
+        return it == state_->fileIcons.end() ? QImage() : it->second;
+    }
+
+    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override {
+        std::lock_guard lock(state_->mutex);
+        const auto token = ++state_->lastToken;
+        state_->observers.push_back({token, event, std::move(observer)});
+        return token;
+    }
+
+    void removeObserver(ObserverToken token) override {
+        std::lock_guard lock(state_->mutex);
+        std::erase_if(state_->observers, [token](const auto& observation) { return observation.token == token; });
     }
 
 private:
@@ -247,6 +324,30 @@ void SimulatedDesktop::completePendingOpens() {
     lock.unlock();
     for (auto& handler : handlers)
         handler(error);
+}
+
+void SimulatedDesktop::setFileIcon(const QString& bundleLocator, QImage image) {
+    std::lock_guard lock(state_->mutex);
+    state_->fileIcons[bundleLocator] = std::move(image);
+}
+
+void SimulatedDesktop::notify(WorkspaceEvent event, pid_t pid) {
+    std::unique_lock lock(state_->mutex);
+    std::vector<Workspace::Observer> observers;
+    for (const auto& observation : state_->observers)
+        if (observation.event == event)
+            observers.push_back(observation.observer);
+    lock.unlock();
+    std::shared_ptr<RunningApplication> application;
+    if (event != WorkspaceEvent::sessionResignedActive)
+        application = std::make_shared<SimulatedRunningApplication>(state_, pid);
+    for (const auto& observer : observers)
+        observer(application);
+}
+
+std::size_t SimulatedDesktop::observerCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->observers.size();
 }
 
 std::vector<SimulatedDesktop::Call> SimulatedDesktop::calls() const {

@@ -68,6 +68,14 @@ public:
     }
 
     std::optional<std::string> bundleLocator() const override { return bundleLocator_; }
+    ActivationPolicy activationPolicy() const override { return ActivationPolicy::regular; }
+    QString localizedName() const override { return {}; }
+    ApplicationIconIdentity iconIdentity() const override {
+        ApplicationIconIdentity identity;
+        identity.pid = pid_;
+        return identity;
+    }
+    QImage icon() const override { return {}; }
 
 private:
     std::shared_ptr<X11Desktop> desktop_;
@@ -118,6 +126,12 @@ public:
         }
         handler("the application has no window to show and cannot be asked to open one");
     }
+
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override { return {}; }
+    std::shared_ptr<RunningApplication> frontmostApplication() override { return nullptr; }
+    QImage iconForFile(const QString&) override { return {}; }
+    ObserverToken addObserver(WorkspaceEvent, Observer) override { return 0; }
+    void removeObserver(ObserverToken) override {}
 
 private:
     std::shared_ptr<X11Desktop> desktop_;

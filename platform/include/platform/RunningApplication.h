@@ -1,11 +1,20 @@
 #pragma once
 
+#include <platform/ApplicationIconIdentity.h>
+
+#include <QImage>
+#include <QString>
+
 #include <sys/types.h>
 
 #include <optional>
 #include <string>
 
 namespace platform {
+
+// How an application takes part in switching. Only regular applications are switched to;
+// accessory and prohibited ones (panels, docks, daemons with a window or two) are not.
+enum class ActivationPolicy { regular, accessory, prohibited };
 
 // One running application, named by its process id. The handle keeps what identifies the
 // process beyond its pid (on Linux its start time), so a pid reused by a later process
@@ -25,6 +34,14 @@ public:
     // Where the application can be opened from again through the workspace; none when
     // it cannot be opened that way.
     virtual std::optional<std::string> bundleLocator() const = 0;
+
+    virtual ActivationPolicy activationPolicy() const = 0;
+    // The name the desktop shows for it; empty when none is known.
+    virtual QString localizedName() const = 0;
+    // What its icon is cached under. Read from what the handle already knows: no disk access.
+    virtual ApplicationIconIdentity iconIdentity() const = 0;
+    // The application's own icon (on X11 its window icon); null when it has none.
+    virtual QImage icon() const = 0;
 };
 
 }  // namespace platform

@@ -3,6 +3,11 @@
 #include <platform/WindowAccess.h>
 #include <platform/Workspace.h>
 
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +33,12 @@ struct SimulatedApplication {
     std::optional<std::vector<SimulatedWindow>> windows = std::vector<SimulatedWindow>{};  // none: unreadable
     std::optional<WindowId> focusedWindow;
     std::optional<WindowId> mainWindow;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    QString name;
+    QImage icon;  // the application's own icon
+    std::optional<QDateTime> launchDate;
+    std::optional<QString> executable;
+    std::optional<QString> bundleIdentifier;
 };
 
 // A scripted desktop for tests: a list of applications and windows whose state the test
@@ -36,7 +47,8 @@ class SimulatedDesktop {
 public:
     struct Call {
         double time = 0;  // from clock, when set
-        std::string what;  // "isActive", "activate", "unhide", "open", "unminimize", "raise"
+        std::string what;  // "isActive", "activate", "unhide", "open", "unminimize", "raise",
+                           // "icon", "iconForFile"
         pid_t pid = 0;
         WindowId window = 0;
         bool operator==(const Call&) const = default;
@@ -61,6 +73,13 @@ public:
     // Keeps open handlers until completePendingOpens() instead of answering at once.
     void setDefersOpens(bool defers);
     void completePendingOpens();
+
+    // The image iconForFile gives for a bundle locator; none set gives a null image.
+    void setFileIcon(const QString& bundleLocator, QImage image);
+    // Calls the observers of the event with the application of the pid (a handle is made
+    // even for one that has gone); pid is ignored for sessionResignedActive.
+    void notify(WorkspaceEvent event, pid_t pid = 0);
+    std::size_t observerCount() const;
 
     std::vector<Call> calls() const;
     void clearCalls();
