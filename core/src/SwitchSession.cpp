@@ -21,11 +21,15 @@ std::vector<AppEntry> withoutRepeatedIDs(std::vector<AppEntry> apps)
 
 }  // namespace
 
-SwitchSession::SwitchSession(std::vector<AppEntry> apps, bool backwards) : apps_(withoutRepeatedIDs(std::move(apps)))
+SwitchSession::SwitchSession(std::vector<AppEntry> apps, bool backwards, bool firstIsFront)
+    : apps_(withoutRepeatedIDs(std::move(apps)))
 {
     if (apps_.empty())
         return;
-    selectedID_ = (backwards || apps_.size() < 2) ? apps_.back().id() : apps_[1].id();
+    if (backwards || apps_.size() < 2)
+        selectedID_ = apps_.back().id();
+    else
+        selectedID_ = apps_[firstIsFront ? 1 : 0].id();
 }
 
 std::optional<ProcessID> SwitchSession::commitTarget() const

@@ -32,13 +32,14 @@ struct OpenCase {
     std::vector<ProcessID> ids;
     bool backwards;
     std::optional<ProcessID> selected;
+    bool firstIsFront = true;
 };
 
 class OpenTest : public testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenTest, StartsOnThePreviousOrTheLeastRecentApplication)
 {
-    const SwitchSession session(entries(GetParam().ids), GetParam().backwards);
+    const SwitchSession session(entries(GetParam().ids), GetParam().backwards, GetParam().firstIsFront);
     EXPECT_EQ(session.selectedID(), GetParam().selected);
     EXPECT_TRUE(session.needsCommit());
     EXPECT_EQ(session.commitTarget(), GetParam().selected);
@@ -50,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, OpenTest, testing::Values(
     OpenCase{{10}, false, 10},
     OpenCase{{10}, true, 10},
     OpenCase{{}, false, std::nullopt},
-    OpenCase{{}, true, std::nullopt}));
+    OpenCase{{}, true, std::nullopt},
+    // The application in front is not listed: the first entry is the previous one.
+    OpenCase{{10, 20, 30}, false, 10, false},
+    OpenCase{{10, 20, 30}, true, 30, false},
+    OpenCase{{10}, false, 10, false}));
 
 TEST(SwitchSessionTest, KeepsTheFirstEntryOfEachProcess)
 {

@@ -15,8 +15,10 @@ namespace ZintorCore {
 class SwitchSession {
 public:
     // entries are in display order; later duplicates of an id are dropped. Forward starts on
-    // the second entry (the previous application), backwards on the last one.
-    SwitchSession(std::vector<AppEntry> apps, bool backwards);
+    // the second entry (the previous application), backwards on the last one. When the first
+    // entry is not the application in front (the desktop or an unlisted window has the focus),
+    // the first entry already is the previous application, so forward starts there.
+    SwitchSession(std::vector<AppEntry> apps, bool backwards, bool firstIsFront = true);
 
     const std::vector<AppEntry>& apps() const { return apps_; }
     // None exactly when there are no entries.
