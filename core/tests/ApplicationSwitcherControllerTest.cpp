@@ -232,6 +232,16 @@ TEST_F(LetterTest, TheSameLetterAgainMovesOnAndOnlyTheSecondIsActivated)
     EXPECT_THAT(requests, ElementsAre(300));
 }
 
+TEST_F(LetterTest, AStepInBetweenCancelsTheWaitEvenWhenTheSelectionComesBack)
+{
+    letter("w");
+    tab();
+    tab(true);
+    EXPECT_EQ(session(), "100 400 [200] 300");
+    scheduler.advance(5);
+    EXPECT_TRUE(requests.empty());
+}
+
 TEST_F(LetterTest, ReleaseBeforeTheIntervalCommitsOnce)
 {
     letter("w");
@@ -539,6 +549,14 @@ TEST_F(IconTest, DismissalBeforeTheFillLoadsNothing)
     scheduler.runPosted();
     EXPECT_EQ(loads(), 0);
     EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] 300 icons:", "hide"));
+}
+
+TEST_F(IconTest, OnlyTheNewestSessionsFillDelivers)
+{
+    tab();
+    controller.openSession(false);
+    scheduler.runPosted();
+    EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] 300 icons:", "show 100 [200] 300 icons:", "icons: 100 200 300"));
 }
 
 TEST_F(IconTest, AnApplicationThatQuitBeforeTheFillIsSkipped)
