@@ -120,7 +120,7 @@ private:
     void assign(std::optional<SwitchSession> session);
     bool lists(ProcessID pid) const;
 
-    // Runs task later on the main thread unless the controller has gone by then.
+    // Wraps a later step so that it does nothing once the controller is gone.
     template <typename Task>
     auto whileAlive(Task task) {
         return [alive = std::weak_ptr<int>(lifetime_), task = std::move(task)](auto&&... arguments) mutable {
