@@ -155,17 +155,33 @@ bool ApplicationSwitcherController::openSession(bool backwards)
         });
     }
 
-    std::vector<AppEntry> entries;
-    entries.reserve(applications.size());
-    for (const ApplicationHandle& application : applications)
-        entries.emplace_back(application->processIdentifier(), displayName(*application));
-    beginSession(recent_.ordered(std::move(entries)), backwards, firstIsFront);
+    beginSession(recent_.ordered(entriesFor(applications)), backwards, firstIsFront);
     startSessionApplicationRefresh();
 
     CachedIcons cached = cachedIcons(applications);
     panel_.show(*session_, cached.icons);
     fillMissingIcons(std::move(cached.missing), std::move(cached.icons), sessionIdentity_);
     return true;
+}
+
+// Building an entry transliterates its name, which takes tens of microseconds for a Chinese
+// one: an application that keeps its pid and name keeps its entry from the last session.
+std::vector<AppEntry> ApplicationSwitcherController::entriesFor(const std::vector<ApplicationHandle>& applications)
+{
+    std::unordered_map<ProcessID, AppEntry> current;
+    std::vector<AppEntry> entries;
+    entries.reserve(applications.size());
+    for (const ApplicationHandle& application : applications) {
+        const ProcessID pid = application->processIdentifier();
+        std::string name = displayName(*application);
+        const auto last = entries_.find(pid);
+        AppEntry entry = last != entries_.end() && last->second.name() == name ? last->second
+                                                                                : AppEntry(pid, std::move(name));
+        current.insert_or_assign(pid, entry);
+        entries.push_back(std::move(entry));
+    }
+    entries_ = std::move(current);
+    return entries;
 }
 
 void ApplicationSwitcherController::beginSession(std::vector<AppEntry> entries, bool backwards, bool firstIsFront)

@@ -185,6 +185,16 @@ TEST_F(SwitcherControllerTest, NamesComeFromTheDesktopTheBundleOrAFixedWord)
     EXPECT_THAT(names, ElementsAre("Alpha", "App", "org.example.Files"));
 }
 
+TEST_F(SwitcherControllerTest, ARenamedApplicationGetsItsNewShortcutInTheNextSession)
+{
+    addThree();
+    tab();
+    controller.dismiss();
+    desktop.update(300, [](platform::SimulatedApplication& app) { app.name = "Zeta"; });
+    tab();
+    EXPECT_EQ(controller.session()->apps().back().shortcut(), "Z");
+}
+
 TEST_F(SwitcherControllerTest, ActivationNotificationsSetTheOrder)
 {
     add({{100, "Alpha", true}, {200, "Zeta"}, {300, "Beta"}});

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,7 @@ private:
     void refreshSessionApplications();
     CachedIcons cachedIcons(const std::vector<ApplicationHandle>& applications);
     void fillMissingIcons(std::vector<ApplicationHandle> missing, IconMap icons, std::uint64_t sessionIdentity);
+    std::vector<AppEntry> entriesFor(const std::vector<ApplicationHandle>& applications);
     void retirePendingActivations();
     void assign(std::optional<SwitchSession> session);
     bool lists(ProcessID pid) const;
@@ -138,6 +140,8 @@ private:
     ApplicationActivationCoordinator activationCoordinator_;
     RecentApps recent_;
     ApplicationIconCache iconCache_;
+    // The entries of the last opened session by pid, reused while the name stays the same.
+    std::unordered_map<ProcessID, AppEntry> entries_;
     std::vector<platform::Workspace::ObserverToken> observers_;
     std::unique_ptr<platform::RepeatingTimer> sessionApplicationTimer_;
     std::uint64_t sessionIdentity_ = 0;
