@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -18,7 +17,8 @@ class X11WorkspaceDesktopTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(workspace && windows) << "no X display"; }
 
-    std::unique_ptr<platform::Workspace> workspace = platform::makeX11Workspace();
+    // No desktop entries: what the host has installed plays no part.
+    std::unique_ptr<platform::Workspace> workspace = platform::makeX11Workspace(platform::DesktopEntryIndex());
     std::unique_ptr<platform::WindowAccess> windows = platform::makeX11WindowAccess();
 };
 
@@ -43,8 +43,8 @@ TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife) {
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->isTerminated());
     EXPECT_FALSE(app->isHidden());
-    ASSERT_TRUE(app->bundleLocator());
-    EXPECT_EQ(std::filesystem::path(*app->bundleLocator()).filename(), "pellix-fixture-app");
+    EXPECT_EQ(app->bundleLocator(), std::nullopt) << "no desktop entry describes it";
+    EXPECT_EQ(app->iconIdentity().executableURL.value_or("").section('/', -1), "pellix-fixture-app");
 
     fixture->closeWindows();
     ASSERT_TRUE(fixture->waitForLine("closed " + std::to_string(fixture->windows().front())));
