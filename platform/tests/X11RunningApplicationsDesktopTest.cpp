@@ -168,6 +168,10 @@ TEST_F(X11RunningApplicationsDesktopTest, FrontApplicationFollowsActivationAndIs
     auto beta = FixtureClient::start({"--class", "Bx", "--gtk-application-id", "org.pellix.Beta"});
     ASSERT_TRUE(alpha && beta);
     ASSERT_TRUE(spinUntil([&] { return listed(alpha->pid()) && listed(beta->pid()); }));
+    // The window manager focuses new windows some time after it has taken them on: let
+    // that settle before the front application is followed.
+    ASSERT_TRUE(listed(beta->pid())->activate());
+    ASSERT_TRUE(beta->waitForLine("focus-in " + std::to_string(beta->windows().front())));
 
     for (const auto* fixture : {alpha.get(), beta.get(), alpha.get()}) {
         const pid_t pid = fixture->pid();
