@@ -68,9 +68,12 @@ public:
                                                                QSocketNotifier::Read);
             QObject::connect(eventNotifier_.get(), &QSocketNotifier::activated, &context_, [this] { update(); });
         }
+        // What runs and what is in front when the workspace is made is its starting
+        // state, not a change to report.
         clientListChanged_ = true;
         activeWindowChanged_ = true;
         update();
+        reportsChanges_ = hasEventLoop_;
     }
 
     std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override {
@@ -333,7 +336,7 @@ private:
     // Observers run on a later turn of the event loop, never inside a call into the
     // workspace; a notification pending when the workspace goes is dropped with it.
     void post(WorkspaceEvent event, std::shared_ptr<RunningApplication> application) {
-        if (!hasEventLoop_)
+        if (!reportsChanges_)
             return;
         QMetaObject::invokeMethod(
             &context_, [this, event, application = std::move(application)] { notify(event, application); },
@@ -361,6 +364,7 @@ private:
     DesktopEntryIndex entries_;
     IconTheme iconTheme_;
     const bool hasEventLoop_;
+    bool reportsChanges_ = false;
     std::unique_ptr<QSocketNotifier> eventNotifier_;
 
     std::vector<xcb_window_t> clientList_;  // _NET_CLIENT_LIST, oldest first
