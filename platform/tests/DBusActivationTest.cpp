@@ -7,25 +7,32 @@ namespace {
 using platform::x11::dbusActivationName;
 
 TEST(DBusActivationTest, OnlyActivatableEntriesWithValidNamesQualify) {
-    const std::string activatable = "[Desktop Entry]\nName=Mail\nDBusActivatable=true\n";
+    const QByteArray activatable = "[Desktop Entry]\nType=Application\nName=Mail\nDBusActivatable=true\n";
     struct Case {
         const char* fileId;
-        std::string contents;
+        QByteArray contents;
         bool qualifies;
     };
     const std::vector<Case> cases = {
-        {"org.example.Mail", activatable, true},
-        {"org.example.Mail", "[Desktop Entry]\n  DBusActivatable = true \r\n", true},
-        {"org.example.Mail", "[Desktop Entry]\nDBusActivatable=false\n", false},
-        {"org.example.Mail", "[Desktop Entry]\nName=Mail\n", false},
-        {"org.example.Mail", "[Desktop Action new]\nDBusActivatable=true\n", false},
-        {"mail", activatable, false},
-        {"org.1example.Mail", activatable, false},
-        {"org..Mail", activatable, false},
-        {"org.example.Mail;rm", activatable, false},
+        {"org.example.Mail.desktop", activatable, true},
+        {"org.example.Mail.desktop", "[Desktop Entry]\nType=Application\n  DBusActivatable = true \r\n", true},
+        {"org.example.Mail.desktop", "[Desktop Entry]\nType=Application\nDBusActivatable=false\n", false},
+        {"org.example.Mail.desktop", "[Desktop Entry]\nType=Application\nName=Mail\n", false},
+        {"org.example.Mail.desktop", "[Desktop Entry]\nType=Application\n[Desktop Action new]\nDBusActivatable=true\n",
+         false},
+        {"org.example.Mail", activatable, false},
+        {"mail.desktop", activatable, false},
+        {"org.1example.Mail.desktop", activatable, false},
+        {"org..Mail.desktop", activatable, false},
+        {"org.example.Mail;rm.desktop", activatable, false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(dbusActivationName(c.fileId, c.contents).has_value(), c.qualifies) << c.fileId << " " << c.contents;
+    for (const auto& c : cases) {
+        const auto entry = platform::parseDesktopEntry(c.contents, c.fileId, "/x", {});
+        ASSERT_TRUE(entry) << c.contents.constData();
+        EXPECT_EQ(dbusActivationName(*entry).has_value(), c.qualifies) << c.fileId << " " << c.contents.constData();
+    }
+    const auto mail = platform::parseDesktopEntry(activatable, "org.example.Mail.desktop", "/x", {});
+    EXPECT_EQ(dbusActivationName(*mail), "org.example.Mail");
 }
 
 TEST(DBusActivationTest, ObjectPathFollowsTheBusName) {

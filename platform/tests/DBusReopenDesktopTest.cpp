@@ -5,6 +5,7 @@
 #include <FixtureClient.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
@@ -102,17 +103,19 @@ TEST(DBusReopenDesktopTest, ApplicationWithoutWindowsIsActivatedOverDBusWhenItsE
     ASSERT_TRUE(service.registerVirtualObject("/org/pellix/FixtureApp", &activatable));
     ASSERT_TRUE(service.registerService(busName));
 
-    QTemporaryDir folder;
-    const std::string activatableEntry = folder.filePath("org.pellix.FixtureApp.desktop").toStdString();
+    QTemporaryDir dataFolder;
+    ASSERT_TRUE(QDir(dataFolder.path()).mkpath("applications"));
+    const std::string applications = dataFolder.filePath("applications").toStdString();
+    const std::string activatableEntry = applications + "/org.pellix.FixtureApp.desktop";
     std::ofstream(activatableEntry) << "[Desktop Entry]\nType=Application\nName=Fixture\nDBusActivatable=true\n";
-    const std::string plainEntry = folder.filePath("org.pellix.Plain.desktop").toStdString();
-    std::ofstream(plainEntry) << "[Desktop Entry]\nType=Application\nName=Plain\nExec=/bin/false\n";
+    std::ofstream(applications + "/org.pellix.Plain.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Plain\nExec=/bin/false\nDBusActivatable=false\n";
 
-    // Its only window is a dock, which is nothing to bring back.
-    auto fixture = FixtureClient::start({"--type", "dock"});
-    ASSERT_TRUE(fixture);
-    std::string entry = activatableEntry;
-    auto workspace = platform::makeX11Workspace([&entry](pid_t) { return entry; });
+    // Their only windows are docks, which are nothing to bring back; WM_CLASS names the entries.
+    auto fixture = FixtureClient::start({"--type", "dock", "--class", "org.pellix.FixtureApp"});
+    auto plainFixture = FixtureClient::start({"--type", "dock", "--class", "org.pellix.Plain"});
+    ASSERT_TRUE(fixture && plainFixture);
+    auto workspace = platform::makeX11Workspace(platform::DesktopEntryIndex({dataFolder.path()}));
     ASSERT_TRUE(workspace);
     auto app = workspace->runningApplication(fixture->pid());
     ASSERT_TRUE(app);
@@ -133,9 +136,8 @@ TEST(DBusReopenDesktopTest, ApplicationWithoutWindowsIsActivatedOverDBusWhenItsE
     EXPECT_EQ(activatable.activations, 1);
 
     // An entry that does not allow it: refused at once, and its command is never run.
-    entry = plainEntry;
-    auto plain = workspace->runningApplication(fixture->pid());
-    ASSERT_TRUE(plain);
+    auto plain = workspace->runningApplication(plainFixture->pid());
+    ASSERT_TRUE(plain && plain->bundleLocator());
     answer.reset();
     workspace->openApplication(*plain, [&](std::optional<std::string> error) { answer = error; });
     ASSERT_TRUE(answer);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace {
 
@@ -18,7 +17,8 @@ class X11WorkspaceDesktopTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(workspace && windows) << "no X display"; }
 
-    std::unique_ptr<platform::Workspace> workspace = platform::makeX11Workspace();
+    // No desktop entries: what the host has installed plays no part.
+    std::unique_ptr<platform::Workspace> workspace = platform::makeX11Workspace(platform::DesktopEntryIndex());
     std::unique_ptr<platform::WindowAccess> windows = platform::makeX11WindowAccess();
 };
 
@@ -43,8 +43,8 @@ TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife) {
     ASSERT_TRUE(app);
     EXPECT_FALSE(app->isTerminated());
     EXPECT_FALSE(app->isHidden());
-    ASSERT_TRUE(app->bundleLocator());
-    EXPECT_EQ(std::filesystem::path(*app->bundleLocator()).filename(), "pellix-fixture-app");
+    EXPECT_EQ(app->bundleLocator(), std::nullopt) << "no desktop entry describes it";
+    EXPECT_EQ(app->iconIdentity().executableURL.value_or("").section('/', -1), "pellix-fixture-app");
 
     fixture->closeWindows();
     ASSERT_TRUE(fixture->waitForLine("closed " + std::to_string(fixture->windows().front())));
@@ -89,19 +89,26 @@ TEST_F(X11WorkspaceDesktopTest, FocusedWindowIsTheActiveOneElseTheOneLastTypedIn
     auto worked = FixtureClient::start({"--class", "Worked", "--windows", "2"});
     auto other = FixtureClient::start({"--class", "Other"});
     ASSERT_TRUE(worked && other);
-    EXPECT_EQ(windows->focusedWindow(worked->pid()), std::nullopt);
+    // The window manager focuses new windows some time after it has taken them on, so
+    // the focus is settled on the other application before anything is asked.
+    auto otherApp = workspace->runningApplication(other->pid());
+    ASSERT_TRUE(otherApp && otherApp->activate());
+    ASSERT_TRUE(other->waitForLine("focus-in " + std::to_string(other->windows().front())));
+    ASSERT_TRUE(pellix::testing::waitUntil([&] { return otherApp->isActive(); }));
+    EXPECT_EQ(windows->focusedWindow(worked->pid()), std::nullopt) << "not active and never typed in";
 
     auto app = workspace->runningApplication(worked->pid());
     ASSERT_TRUE(app && app->activate());
     ASSERT_TRUE(pellix::testing::waitUntil([&] { return app->isActive(); }));
     const auto active = windows->focusedWindow(worked->pid());
     ASSERT_TRUE(active);
+    // The key goes to the window with the input focus: wait until it is there.
+    ASSERT_TRUE(worked->waitForLine("focus-in " + std::to_string(*active)));
     constexpr std::uint8_t keyA = 38;
     pellix::testing::typeKey(keyA);
     ASSERT_TRUE(worked->waitForLine("key " + std::to_string(*active) + " 38"));
 
-    auto otherApp = workspace->runningApplication(other->pid());
-    ASSERT_TRUE(otherApp && otherApp->activate());
+    ASSERT_TRUE(otherApp->activate());
     ASSERT_TRUE(pellix::testing::waitUntil([&] { return otherApp->isActive(); }));
     EXPECT_FALSE(app->isActive());
     EXPECT_EQ(windows->focusedWindow(worked->pid()), active);

@@ -14,6 +14,7 @@ namespace {
 // Caps on what another client may make us read.
 constexpr std::uint32_t maxListItems = 8192;
 constexpr std::uint32_t maxWindowTypes = 64;
+constexpr std::uint32_t maxWindowStates = 64;
 constexpr std::uint32_t maxHostNameBytes = 256;
 
 constexpr const char* atomNames[] = {
@@ -29,6 +30,12 @@ constexpr const char* atomNames[] = {
     "_NET_WM_USER_TIME",
     "_NET_WM_USER_TIME_WINDOW",
     "WM_STATE",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_ICON",
+    "_GTK_APPLICATION_ID",
+    "_KDE_NET_WM_DESKTOP_FILE",
+    "UTF8_STRING",
 };
 static_assert(std::size(atomNames) == static_cast<std::size_t>(X11Desktop::Atom::count));
 
@@ -153,6 +160,10 @@ std::optional<std::vector<xcb_window_t>> X11Desktop::clientsTopmostFirst() {
     return stacking;
 }
 
+std::optional<std::vector<xcb_window_t>> X11Desktop::clientsOldestFirst() {
+    return readList(root_, atom(Atom::netClientList), XCB_ATOM_WINDOW, maxListItems);
+}
+
 std::optional<xcb_window_t> X11Desktop::activeWindow() {
     auto active = readCardinal(root_, atom(Atom::netActiveWindow), XCB_ATOM_WINDOW);
     if (!active || *active == XCB_NONE)
@@ -263,6 +274,31 @@ std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window) {
         timeWindow && *timeWindow != XCB_NONE)
         holder = *timeWindow;
     return readCardinal(holder, atom(Atom::netWmUserTime), XCB_ATOM_CARDINAL);
+}
+
+bool X11Desktop::skipsTaskbar(xcb_window_t window) {
+    auto states = readList(window, atom(Atom::netWmState), XCB_ATOM_ATOM, maxWindowStates);
+    return states && std::find(states->begin(), states->end(), atom(Atom::netWmStateSkipTaskbar)) != states->end();
+}
+
+std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t window, std::uint32_t maxCardinals) {
+    auto icon = readList(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, maxCardinals);
+    if (!icon || icon->empty())
+        return std::nullopt;
+    return icon;
+}
+
+std::optional<std::string> X11Desktop::text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                            std::uint32_t maxBytes) {
+    auto value = readProperty(window, property, type, 8, maxBytes);
+    if (!value || value->type == XCB_NONE)
+        return std::nullopt;
+    return std::string(value->bytes.begin(), value->bytes.end());
+}
+
+void X11Desktop::watchProperties(xcb_window_t window) {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
 void X11Desktop::requestActivation(xcb_window_t window) {

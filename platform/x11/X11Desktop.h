@@ -31,6 +31,12 @@ public:
         netWmUserTime,
         netWmUserTimeWindow,
         wmState,
+        netWmState,
+        netWmStateSkipTaskbar,
+        netWmIcon,
+        gtkApplicationId,
+        kdeNetWmDesktopFile,
+        utf8String,
         count
     };
 
@@ -49,6 +55,8 @@ public:
     bool supports(Atom hint);
     // Managed client windows, topmost first; none when the list cannot be read.
     std::optional<std::vector<xcb_window_t>> clientsTopmostFirst();
+    // Managed client windows in the order they were first mapped.
+    std::optional<std::vector<xcb_window_t>> clientsOldestFirst();
     std::optional<xcb_window_t> activeWindow();
     // The local process that owns each window; none for remote or unknown owners.
     std::vector<std::optional<pid_t>> owners(const std::vector<xcb_window_t>& windows);
@@ -61,6 +69,16 @@ public:
     // From ICCCM WM_STATE: true for Iconic, false for Normal, none otherwise.
     std::optional<bool> isMinimized(xcb_window_t window);
     std::optional<std::uint32_t> userTime(xcb_window_t window);
+    // _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
+    bool skipsTaskbar(xcb_window_t window);
+    // The raw _NET_WM_ICON cardinals; none when unset, unreadable or longer than maxCardinals.
+    std::optional<std::vector<std::uint32_t>> windowIcon(xcb_window_t window, std::uint32_t maxCardinals);
+    // A text property as its bytes, of the given type; none when unset or longer than maxBytes.
+    std::optional<std::string> text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                    std::uint32_t maxBytes);
+
+    // Asks for PropertyNotify events of the window on this connection.
+    void watchProperties(xcb_window_t window);
 
     // _NET_ACTIVE_WINDOW as a pager would send it.
     void requestActivation(xcb_window_t window);

@@ -1,106 +1,98 @@
 #include <platform/X11Workspace.h>
 
+#include <platform/IconTheme.h>
 #include <platform/ProcessStat.h>
+#include <platform/XdgDirectories.h>
 
+#include "ClientFacts.h"
 #include "DBusActivation.h"
 #include "X11Desktop.h"
+#include "X11RunningApplication.h"
 
-#include <unistd.h>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QObject>
+#include <QSocketNotifier>
 
-#include <climits>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace platform {
 namespace {
 
+using x11::ApplicationWindows;
+using x11::ClientFacts;
 using x11::X11Desktop;
+using x11::X11RunningApplication;
 
-// The topmost window of the process a user could mean, minimised ones too when wanted.
-std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized) {
-    auto windows = desktop.windowsOf(pid);
-    if (!windows)
-        return std::nullopt;
-    for (xcb_window_t window : *windows) {
-        if (isBackgroundRole(desktop.role(window)))
-            continue;
-        if (includeMinimized || desktop.isMinimized(window) != true)
-            return window;
-    }
-    return std::nullopt;
+// Switcher tiles show icons of 80 points; twice that stays sharp on HiDPI screens.
+constexpr int fileIconPixels = 160;
+
+std::optional<DesktopEntry> desktopEntryAt(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    return readDesktopEntry(file, QFileInfo(file).fileName(), DesktopEntryLocale());
 }
 
-std::optional<std::string> executablePath(pid_t pid) {
-    char target[PATH_MAX];
-    const auto length = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target)
-        return std::nullopt;
-    return std::string(target, static_cast<std::size_t>(length));
+bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
-class X11RunningApplication final : public RunningApplication {
-public:
-    X11RunningApplication(std::shared_ptr<X11Desktop> desktop, pid_t pid, unsigned long long startTime,
-                          std::optional<std::string> bundleLocator)
-        : desktop_(std::move(desktop)), pid_(pid), startTime_(startTime), bundleLocator_(std::move(bundleLocator)) {}
+// The window an application's names are read from: its first normal top-level window,
+// else its first window.
+xcb_window_t primaryWindow(const ApplicationWindows& application, const std::vector<ClientFacts>& facts) {
+    for (const ClientFacts& client : facts)
+        if (client.normalTopLevel && contains(application.windows, client.window))
+            return client.window;
+    return application.windows.front();
+}
 
-    pid_t processIdentifier() const override { return pid_; }
-
-    bool isTerminated() const override {
-        const auto stat = readProcessStat(pid_);
-        return !stat || stat->exited || stat->startTime != startTime_;
-    }
-
-    bool isActive() const override {
-        auto active = desktop_->activeWindow();
-        return active && desktop_->owners({*active}).front() == pid_ && !isTerminated();
-    }
-
-    bool isHidden() const override { return false; }
-    void unhide() override {}
-
-    bool activate() override {
-        if (!desktop_->supports(X11Desktop::Atom::netActiveWindow))
-            return false;
-        // With every window minimised nothing is sent, so the restorer's choice of which
-        // window to bring back is not pre-empted by the window manager's.
-        if (auto window = topmostWindow(*desktop_, pid_, false))
-            desktop_->requestActivation(*window);
-        return true;
-    }
-
-    std::optional<std::string> bundleLocator() const override { return bundleLocator_; }
-    ActivationPolicy activationPolicy() const override { return ActivationPolicy::regular; }
-    QString localizedName() const override { return {}; }
-    ApplicationIconIdentity iconIdentity() const override {
-        ApplicationIconIdentity identity;
-        identity.pid = pid_;
-        return identity;
-    }
-    QImage icon() const override { return {}; }
-
-private:
-    std::shared_ptr<X11Desktop> desktop_;
-    pid_t pid_;
-    unsigned long long startTime_;
-    std::optional<std::string> bundleLocator_;
-};
-
+// Keeps the running applications in a cache that follows the window manager: root
+// PropertyNotify for _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW, client PropertyNotify for
+// what decides the activation policy, and a pidfd per process for its end. Events are
+// read on a connection of their own, so that requests made through the application
+// handles never leave events queued inside xcb where the socket notifier cannot see
+// them. The list spans every virtual desktop, so a desktop switch changes nothing in it;
+// the activation it brings arrives as a _NET_ACTIVE_WINDOW change.
 class X11Workspace final : public Workspace {
 public:
-    X11Workspace(std::shared_ptr<X11Desktop> desktop, DesktopEntryResolver desktopEntryOf)
-        : desktop_(std::move(desktop)), desktopEntryOf_(std::move(desktopEntryOf)) {}
+    X11Workspace(std::shared_ptr<X11Desktop> requests, std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries)
+        : requests_(std::move(requests)),
+          events_(std::move(events)),
+          entries_(std::move(entries)),
+          iconTheme_(IconTheme::fromEnvironment()),
+          hasEventLoop_(QCoreApplication::instance() != nullptr) {
+        events_->watchProperties(events_->root());
+        if (hasEventLoop_) {
+            eventNotifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(events_->connection()),
+                                                               QSocketNotifier::Read);
+            QObject::connect(eventNotifier_.get(), &QSocketNotifier::activated, &context_, [this] { update(); });
+        }
+        // What runs and what is in front when the workspace is made is its starting
+        // state, not a change to report.
+        clientListChanged_ = true;
+        activeWindowChanged_ = true;
+        update();
+        reportsChanges_ = hasEventLoop_;
+    }
 
     std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override {
+        update();
+        if (auto* tracked = find(pid);
+            tracked && !tracked->application->windows().empty() && !tracked->application->isTerminated())
+            return tracked->application;
+        // Its windows may be newer than the last event read: ask the server.
         const auto stat = readProcessStat(pid);
         if (!stat || stat->exited)
             return nullptr;
-        // An application is a local process with managed windows.
-        auto windows = desktop_->windowsOf(pid);
+        auto windows = requests_->windowsOf(pid);
         if (!windows || windows->empty())
             return nullptr;
-        std::optional<std::string> locator = desktopEntryOf_ ? desktopEntryOf_(pid) : std::nullopt;
-        if (!locator)
-            locator = executablePath(pid);
-        return std::make_shared<X11RunningApplication>(desktop_, pid, stat->startTime, std::move(locator));
+        std::vector<ClientFacts> facts;
+        for (xcb_window_t window : *windows)
+            facts.push_back(x11::readClientFacts(*requests_, window, pid));
+        const auto groups = x11::groupClientsByOwner(facts);
+        return X11RunningApplication::make(requests_, groups.front(), primaryWindow(groups.front(), facts), entries_);
     }
 
     // Never runs the application's command: it is still running, and that would start a
@@ -112,39 +104,298 @@ public:
             return;
         }
         const pid_t pid = application.processIdentifier();
-        if (desktop_->supports(X11Desktop::Atom::netActiveWindow)) {
-            if (auto window = topmostWindow(*desktop_, pid, true)) {
-                desktop_->requestActivation(*window);
+        if (requests_->supports(X11Desktop::Atom::netActiveWindow)) {
+            if (auto window = x11::topmostWindow(*requests_, pid, true)) {
+                requests_->requestActivation(*window);
                 handler(std::nullopt);
                 return;
             }
         }
         const auto locator = application.bundleLocator();
-        if (auto busName = locator ? x11::dbusActivationName(*locator) : std::nullopt) {
+        const auto entry = locator ? desktopEntryAt(*locator) : std::nullopt;
+        if (auto busName = entry ? x11::dbusActivationName(*entry) : std::nullopt) {
             x11::activateThroughDBus(*busName, std::move(handler));
             return;
         }
         handler("the application has no window to show and cannot be asked to open one");
     }
 
-    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override { return {}; }
-    std::shared_ptr<RunningApplication> frontmostApplication() override { return nullptr; }
-    QImage iconForFile(const QString&) override { return {}; }
-    ObserverToken addObserver(WorkspaceEvent, Observer) override { return 0; }
-    void removeObserver(ObserverToken) override {}
+    // Served from the cache; reading the events that have arrived costs no round trip.
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override {
+        update();
+        std::vector<std::shared_ptr<RunningApplication>> running;
+        running.reserve(tracked_.size());
+        for (const Tracked& tracked : tracked_)
+            if (!tracked.application->windows().empty())
+                running.push_back(tracked.application);
+        return running;
+    }
+
+    std::shared_ptr<RunningApplication> frontmostApplication() override {
+        update();
+        auto* tracked = find(frontPid_);
+        return tracked ? tracked->application : nullptr;
+    }
+
+    QImage iconForFile(const QString& bundleLocator) override {
+        if (bundleLocator.isEmpty())
+            return {};
+        const auto entry = desktopEntryAt(bundleLocator.toStdString());
+        if (!entry || entry->icon.isEmpty())
+            return {};
+        return iconTheme_.loadIcon(entry->icon, fileIconPixels);
+    }
+
+    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override {
+        const ObserverToken token = ++lastToken_;
+        observers_.push_back({token, event, std::move(observer)});
+        return token;
+    }
+
+    void removeObserver(ObserverToken token) override {
+        std::erase_if(observers_, [token](const Observation& observation) { return observation.token == token; });
+    }
 
 private:
-    std::shared_ptr<X11Desktop> desktop_;
-    DesktopEntryResolver desktopEntryOf_;
+    struct Tracked {
+        std::shared_ptr<X11RunningApplication> application;
+        std::unique_ptr<QSocketNotifier> exitNotifier;
+    };
+    struct Observation {
+        ObserverToken token;
+        WorkspaceEvent event;
+        Observer observer;
+    };
+
+    Tracked* find(pid_t pid) {
+        auto it = std::find_if(tracked_.begin(), tracked_.end(),
+                               [pid](const Tracked& tracked) { return tracked.application->processIdentifier() == pid; });
+        return it == tracked_.end() ? nullptr : &*it;
+    }
+
+    // Reads every event that has arrived and brings the cache up to date. Reading the
+    // changes makes requests, which may bring further events: repeat until none is left.
+    void update() {
+        if (updating_)
+            return;
+        updating_ = true;
+        for (;;) {
+            readEvents();
+            if (!clientListChanged_ && !activeWindowChanged_ && changedClients_.empty())
+                break;
+            const bool regroupNeeded = clientListChanged_ || !changedClients_.empty();
+            if (clientListChanged_) {
+                clientListChanged_ = false;
+                readClientList();
+            }
+            for (xcb_window_t window : std::exchange(changedClients_, {}))
+                if (auto facts = clientFacts_.find(window); facts != clientFacts_.end())
+                    facts->second = x11::readClientFacts(*events_, window, facts->second.owner);
+            if (regroupNeeded)
+                regroup();
+            if (activeWindowChanged_) {
+                activeWindowChanged_ = false;
+                activeWindow_ = events_->activeWindow();
+            }
+            updateFront();
+        }
+        // A lost connection would leave the socket readable for ever.
+        if (eventNotifier_ && xcb_connection_has_error(events_->connection()))
+            eventNotifier_->setEnabled(false);
+        updating_ = false;
+    }
+
+    void readEvents() {
+        const xcb_window_t root = events_->root();
+        while (xcb_generic_event_t* event = xcb_poll_for_event(events_->connection())) {
+            // Errors (a client window destroyed before we watched it) need nothing.
+            if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                if (change->window == root) {
+                    clientListChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientList);
+                    activeWindowChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netActiveWindow);
+                } else if (change->atom == events_->atom(X11Desktop::Atom::netWmState) ||
+                           change->atom == events_->atom(X11Desktop::Atom::netWmWindowType) ||
+                           change->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+                    if (!contains(changedClients_, change->window))
+                        changedClients_.push_back(change->window);
+                }
+            }
+            std::free(event);
+        }
+    }
+
+    // Reads the facts of new clients only; those of known ones are kept current by their
+    // own PropertyNotify events.
+    void readClientList() {
+        auto clients = events_->clientsOldestFirst();
+        if (!clients)
+            return;
+        std::vector<xcb_window_t> added;
+        for (xcb_window_t window : *clients)
+            if (!clientFacts_.contains(window))
+                added.push_back(window);
+        // Watched before they are read, so no later change goes unseen.
+        for (xcb_window_t window : added)
+            events_->watchProperties(window);
+        const auto owners = events_->owners(added);
+        for (std::size_t i = 0; i < added.size(); ++i)
+            clientFacts_[added[i]] = x11::readClientFacts(*events_, added[i], owners[i]);
+        const std::unordered_set<xcb_window_t> current(clients->begin(), clients->end());
+        std::erase_if(clientFacts_, [&current](const auto& item) { return !current.contains(item.first); });
+        clientList_ = std::move(*clients);
+    }
+
+    void regroup() {
+        std::vector<ClientFacts> facts;
+        facts.reserve(clientList_.size());
+        for (xcb_window_t window : clientList_)
+            if (auto found = clientFacts_.find(window); found != clientFacts_.end())
+                facts.push_back(found->second);
+        const auto groups = x11::groupClientsByOwner(facts);
+
+        std::unordered_set<pid_t> listed;
+        for (const ApplicationWindows& group : groups) {
+            Tracked* tracked = find(group.pid);
+            // A pid reused by a new process: the old application has ended.
+            if (tracked && tracked->application->isTerminated()) {
+                terminate(group.pid);
+                tracked = nullptr;
+            }
+            if (tracked) {
+                tracked->application->setWindows(group.windows, group.policy);
+            } else if (auto application =
+                           X11RunningApplication::make(requests_, group, primaryWindow(group, facts), entries_)) {
+                auto notifier = watchExit(*application);
+                tracked_.push_back({std::move(application), std::move(notifier)});
+            } else {
+                continue;
+            }
+            listed.insert(group.pid);
+        }
+
+        std::vector<pid_t> windowless;
+        for (Tracked& tracked : tracked_) {
+            if (listed.contains(tracked.application->processIdentifier()))
+                continue;
+            if (tracked.application->exitFd() < 0)
+                windowless.push_back(tracked.application->processIdentifier());
+            else
+                tracked.application->setWindows({}, tracked.application->activationPolicy());
+        }
+        // Without a pidfd, an application whose last client has gone counts as ended.
+        for (pid_t pid : windowless)
+            terminate(pid);
+    }
+
+    std::unique_ptr<QSocketNotifier> watchExit(const X11RunningApplication& application) {
+        if (!hasEventLoop_ || application.exitFd() < 0)
+            return nullptr;
+        auto notifier = std::make_unique<QSocketNotifier>(application.exitFd(), QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &context_,
+                         [this, pid = application.processIdentifier()] { terminate(pid); });
+        return notifier;
+    }
+
+    // Reported once: the application leaves the cache here.
+    void terminate(pid_t pid) {
+        auto it = std::find_if(tracked_.begin(), tracked_.end(),
+                               [pid](const Tracked& tracked) { return tracked.application->processIdentifier() == pid; });
+        if (it == tracked_.end())
+            return;
+        std::shared_ptr<X11RunningApplication> application = std::move(it->application);
+        if (it->exitNotifier) {
+            // It may be the notifier whose signal is running now.
+            it->exitNotifier->setEnabled(false);
+            it->exitNotifier.release()->deleteLater();
+        }
+        tracked_.erase(it);
+        application->markTerminated();
+        if (frontPid_ == pid)
+            frontPid_ = 0;
+        post(WorkspaceEvent::applicationTerminated, std::move(application));
+    }
+
+    void updateFront() {
+        pid_t front = 0;
+        if (activeWindow_) {
+            for (const Tracked& tracked : tracked_) {
+                if (contains(tracked.application->windows(), *activeWindow_)) {
+                    front = tracked.application->processIdentifier();
+                    break;
+                }
+            }
+        }
+        if (front == frontPid_)
+            return;
+        frontPid_ = front;
+        if (auto* tracked = find(front))
+            post(WorkspaceEvent::applicationActivated, tracked->application);
+    }
+
+    // Observers run on a later turn of the event loop, never inside a call into the
+    // workspace; a notification pending when the workspace goes is dropped with it.
+    void post(WorkspaceEvent event, std::shared_ptr<RunningApplication> application) {
+        if (!reportsChanges_)
+            return;
+        QMetaObject::invokeMethod(
+            &context_, [this, event, application = std::move(application)] { notify(event, application); },
+            Qt::QueuedConnection);
+    }
+
+    void notify(WorkspaceEvent event, const std::shared_ptr<RunningApplication>& application) {
+        std::vector<ObserverToken> tokens;
+        for (const Observation& observation : observers_)
+            if (observation.event == event)
+                tokens.push_back(observation.token);
+        for (ObserverToken token : tokens) {
+            // One observer may remove another, or itself, while they run.
+            auto found = std::find_if(observers_.begin(), observers_.end(),
+                                      [token](const Observation& observation) { return observation.token == token; });
+            if (found == observers_.end())
+                continue;
+            const Observer observer = found->observer;
+            observer(application);
+        }
+    }
+
+    std::shared_ptr<X11Desktop> requests_;
+    std::unique_ptr<X11Desktop> events_;
+    DesktopEntryIndex entries_;
+    IconTheme iconTheme_;
+    const bool hasEventLoop_;
+    bool reportsChanges_ = false;
+    std::unique_ptr<QSocketNotifier> eventNotifier_;
+
+    std::vector<xcb_window_t> clientList_;  // _NET_CLIENT_LIST, oldest first
+    std::unordered_map<xcb_window_t, ClientFacts> clientFacts_;
+    std::vector<Tracked> tracked_;  // in the order first seen
+    std::optional<xcb_window_t> activeWindow_;
+    pid_t frontPid_ = 0;
+
+    bool updating_ = false;
+    bool clientListChanged_ = false;
+    bool activeWindowChanged_ = false;
+    std::vector<xcb_window_t> changedClients_;
+
+    std::vector<Observation> observers_;
+    ObserverToken lastToken_ = 0;
+    // Last, so it goes first: its queued calls and connections end before the rest.
+    QObject context_;
 };
 
 }  // namespace
 
-std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryResolver desktopEntryOf) {
-    std::shared_ptr<X11Desktop> desktop = X11Desktop::connect();
-    if (!desktop)
+std::unique_ptr<Workspace> makeX11Workspace() {
+    return makeX11Workspace(DesktopEntryIndex(xdgDataDirectories()));
+}
+
+std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries) {
+    std::shared_ptr<X11Desktop> requests = X11Desktop::connect();
+    std::unique_ptr<X11Desktop> events = requests ? X11Desktop::connect() : nullptr;
+    if (!events)
         return nullptr;
-    return std::make_unique<X11Workspace>(std::move(desktop), std::move(desktopEntryOf));
+    return std::make_unique<X11Workspace>(std::move(requests), std::move(events), std::move(entries));
 }
 
 }  // namespace platform

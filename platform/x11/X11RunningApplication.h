@@ -1,0 +1,71 @@
+#pragma once
+
+#include <platform/DesktopEntryIndex.h>
+#include <platform/RunningApplication.h>
+
+#include "ClientFacts.h"
+#include "ProcessExitFd.h"
+#include "X11Desktop.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::x11 {
+
+// What a window tells about which program it belongs to (the executable comes from /proc).
+WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t window);
+// The facts grouping needs about one client window.
+ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner);
+
+// One application of the X11 workspace. What names it is read once, when it is first
+// seen; its windows and policy are kept current by the workspace. Main thread only.
+class X11RunningApplication final : public RunningApplication {
+public:
+    // None when the process is gone or its pid was reused since its windows were seen.
+    // primaryWindow is the window its names are read from.
+    static std::shared_ptr<X11RunningApplication> make(std::shared_ptr<X11Desktop> desktop,
+                                                       const ApplicationWindows& windows,
+                                                       xcb_window_t primaryWindow,
+                                                       const DesktopEntryIndex& entries);
+
+    pid_t processIdentifier() const override { return pid_; }
+    bool isTerminated() const override;
+    bool isActive() const override;
+    bool isHidden() const override { return false; }
+    void unhide() override {}
+    bool activate() override;
+    std::optional<std::string> bundleLocator() const override { return bundleLocator_; }
+    ActivationPolicy activationPolicy() const override { return policy_; }
+    QString localizedName() const override { return name_; }
+    ApplicationIconIdentity iconIdentity() const override { return iconIdentity_; }
+    QImage icon() const override;
+
+    unsigned long long startTime() const { return startTime_; }
+    const std::vector<xcb_window_t>& windows() const { return windows_; }
+    void setWindows(std::vector<xcb_window_t> windows, ActivationPolicy policy);
+    // The pidfd that reports the end of the process; -1 where there is none.
+    int exitFd() const { return exitFd_ ? exitFd_->fd() : -1; }
+    void markTerminated() { terminated_ = true; }
+
+private:
+    X11RunningApplication(std::shared_ptr<X11Desktop> desktop, pid_t pid, unsigned long long startTime,
+                          std::optional<ProcessExitFd> exitFd);
+
+    std::shared_ptr<X11Desktop> desktop_;
+    pid_t pid_;
+    unsigned long long startTime_;
+    std::optional<ProcessExitFd> exitFd_;
+    bool terminated_ = false;
+    std::optional<std::string> bundleLocator_;
+    QString name_;
+    ApplicationIconIdentity iconIdentity_;
+    std::vector<xcb_window_t> windows_;
+    ActivationPolicy policy_ = ActivationPolicy::accessory;
+};
+
+// The topmost window of the process a user could mean, minimised ones too when wanted.
+std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized);
+
+}  // namespace platform::x11
