@@ -102,12 +102,19 @@ protected:
         const auto lines = window->lines();
         return std::find(lines.begin(), lines.end(), keyLine(keysym)) != lines.end();
     }
+    std::string received() const
+    {
+        std::string text = "the window received:";
+        for (const auto& line : window->lines())
+            text += "\n  " + line;
+        return text;
+    }
     // Types a key outside any session and waits until the window has it: everything typed
     // before has then been delivered or swallowed.
     void settle()
     {
         keyboard.type(letterZ);
-        ASSERT_TRUE(window->waitForLine(keyLine(letterZ)));
+        ASSERT_TRUE(window->waitForLine(keyLine(letterZ))) << received();
     }
 
     Keyboard keyboard;

@@ -1,0 +1,230 @@
+// Switching end to end on a real X server: Super and Tab typed through XTEST reach the
+// keyboard tap, the controller opens a session over the fixture applications, the panel
+// shows it, and the release brings the chosen application to the front.
+#include "road/SwitcherRoad.h"
+
+#include <FixtureClient.h>
+#include <XTestKeyboard.h>
+
+#include <platform/X11Workspace.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pellix::testing::FixtureClient;
+using pellix::testing::processEventsUntil;
+using pellix::testing::SwitcherRoad;
+
+constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, escape = 0xff1b, letterA = 'a';
+
+struct Application {
+    std::string windowClass;
+    std::string entryName;  // the name its desktop entry gives it
+    QColor iconColour;
+};
+
+// Alpha, Bravo and Charlie, activated in that order: the most recent first is Charlie,
+// Bravo, Alpha. Each has a desktop entry with a name and an icon of its own, in a data
+// folder of the test's, so nothing installed on the machine is matched.
+class SwitchRoadDesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dataHome.isValid());
+        const std::vector<Application> applications = {
+            {"Alpha", "Alpha Editor", Qt::red}, {"Bravo", "Bravo Mail", Qt::green}, {"Charlie", "Charlie Maps", Qt::blue}};
+        QDir(dataHome.path()).mkpath("applications");
+        for (const auto& application : applications)
+            writeEntry(application);
+        setenv("XDG_DATA_HOME", qPrintable(dataHome.path()), 1);
+        setenv("XDG_DATA_DIRS", qPrintable(dataHome.filePath("none")), 1);
+
+        road = std::make_unique<SwitcherRoad>();
+        ASSERT_TRUE(road->start());
+        // Added after the controller's observers, so it is told after them.
+        road->workspace().addObserver(platform::WorkspaceEvent::applicationActivated,
+                                      [this](const std::shared_ptr<platform::RunningApplication>& application) {
+                                          if (application)
+                                              activated.push_back(application->processIdentifier());
+                                      });
+        for (const auto& application : applications) {
+            auto client = FixtureClient::start({"--class", application.windowClass, "--title", application.entryName});
+            ASSERT_TRUE(client);
+            clients.push_back(std::move(client));
+        }
+        for (const auto& client : clients)
+            ASSERT_TRUE(bringToFront(client->pid()));
+    }
+
+    void TearDown() override
+    {
+        if (road)
+            road->controller().dismiss();
+        road.reset();
+        clients.clear();
+    }
+
+    void writeEntry(const Application& application)
+    {
+        const QString icon = dataHome.filePath(QString::fromStdString(application.windowClass) + ".png");
+        QImage image(64, 64, QImage::Format_ARGB32);
+        image.fill(application.iconColour);
+        ASSERT_TRUE(image.save(icon));
+        QFile entry(dataHome.filePath("applications/" + QString::fromStdString(application.windowClass).toLower() +
+                                      ".desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=fixture\nIcon=%2\nStartupWMClass=%3\n")
+                        .arg(QString::fromStdString(application.entryName), icon,
+                             QString::fromStdString(application.windowClass))
+                        .toUtf8());
+    }
+
+    pid_t frontPid()
+    {
+        auto front = road->workspace().frontmostApplication();
+        return front ? front->processIdentifier() : 0;
+    }
+
+    // Activates the application and waits until the controller has taken note of it.
+    bool bringToFront(pid_t pid)
+    {
+        auto application = road->workspace().runningApplication(pid);
+        if (!application || !application->activate())
+            return false;
+        if (!processEventsUntil([&] { return !activated.empty() && activated.back() == pid; }))
+            return false;
+        // The controller records it on a later turn of the loop: once a task posted now has
+        // run, so has that.
+        bool ran = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+        return processEventsUntil([&] { return ran; });
+    }
+
+    // Waits until the switch is over: no session, and the tap has let the keyboard go.
+    bool switchEnded()
+    {
+        return processEventsUntil(
+            [&] { return !road->controller().session() && !road->tap().sessionFlag() && road->tap().pendingInputCount() == 0; });
+    }
+
+    pid_t pidOf(std::size_t index) const { return clients.at(index)->pid(); }
+
+    QTemporaryDir dataHome;
+    std::vector<pid_t> activated;
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    std::unique_ptr<SwitcherRoad> road;
+    pellix::testing::XTestKeyboard keyboard;
+};
+
+TEST_F(SwitchRoadDesktopTest, TheSessionListsTheMostRecentFirstWithTheEntriesNamesAndIcons)
+{
+    ASSERT_TRUE(road->controller().openSession(false));
+    const auto& apps = road->controller().session()->apps();
+    std::vector<std::string> names;
+    for (const auto& app : apps) {
+        if (app.id() == pidOf(0) || app.id() == pidOf(1) || app.id() == pidOf(2))
+            names.push_back(app.name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Charlie Maps", "Bravo Mail", "Alpha Editor"}));
+    EXPECT_EQ(road->controller().session()->selectedID(), pidOf(1));
+
+    // The icons arrive on a later turn of the main loop, from the entries' files.
+    ASSERT_TRUE(processEventsUntil([&] { return road->panel().model().icons().contains(pidOf(0)); }));
+    EXPECT_EQ(road->panel().model().icons().value(pidOf(0)).pixelColor(32, 32), QColor(Qt::red));
+    EXPECT_EQ(road->panel().model().icons().value(pidOf(2)).pixelColor(32, 32), QColor(Qt::blue));
+
+    // Bravo quits while the panel is open: its tile goes, and Alpha, which took its place,
+    // is selected.
+    const pid_t bravo = pidOf(1);
+    clients.at(1)->stop();
+    ASSERT_TRUE(processEventsUntil([&] {
+        const auto& session = road->controller().session();
+        return session && std::none_of(session->apps().begin(), session->apps().end(),
+                                       [&](const ZintorCore::AppEntry& app) { return app.id() == bravo; });
+    }));
+    EXPECT_EQ(road->controller().session()->selectedID(), pidOf(0));
+}
+
+TEST_F(SwitchRoadDesktopTest, SuperTabReleaseBringsThePreviousApplication)
+{
+    keyboard.press(superL);
+    keyboard.type(tab);
+    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+    EXPECT_TRUE(road->panel().window()->isVisible());
+    keyboard.release(superL);
+
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    EXPECT_TRUE(switchEnded());
+    EXPECT_FALSE(road->panel().window()->isVisible());
+}
+
+TEST_F(SwitchRoadDesktopTest, TwoTabsBringTheOneBefore)
+{
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.type(tab);
+    keyboard.release(superL);
+
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0); }));
+    EXPECT_TRUE(switchEnded());
+}
+
+TEST_F(SwitchRoadDesktopTest, ALetterWithOneMatchSwitchesAtOnce)
+{
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.type(letterA);
+    // Super is still held: the application comes to the front and the panel goes without
+    // waiting for the release.
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0) && !road->controller().session(); }));
+    keyboard.release(superL);
+    EXPECT_TRUE(switchEnded());
+}
+
+TEST_F(SwitchRoadDesktopTest, EscapeChangesNothing)
+{
+    int activations = 0;
+    road->controller().onActivationRequest = [&](ZintorCore::ProcessID) { ++activations; };
+    keyboard.press(superL);
+    keyboard.type(tab);
+    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+    keyboard.type(escape);
+    keyboard.release(superL);
+
+    EXPECT_TRUE(switchEnded());
+    EXPECT_EQ(activations, 0);
+    EXPECT_EQ(frontPid(), pidOf(2));
+}
+
+TEST_F(SwitchRoadDesktopTest, AnApplicationWithEveryWindowMinimisedComesBackWithAWindow)
+{
+    auto windows = platform::makeX11WindowAccess();
+    ASSERT_TRUE(windows);
+    const std::uint32_t bravoWindow = clients.at(1)->windows().front();
+    pellix::testing::requestMinimize(bravoWindow);
+    ASSERT_TRUE(processEventsUntil([&] { return windows->isMinimized(bravoWindow) == true; }));
+
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    EXPECT_EQ(windows->isMinimized(bravoWindow), false);
+    EXPECT_TRUE(switchEnded());
+}
+
+}  // namespace
