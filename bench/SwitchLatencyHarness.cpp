@@ -5,6 +5,7 @@
 //   switch_latency_harness [--runs R] [--apps N]...   (default: 50 runs, N = 10 and 40)
 #include "road/SwitcherRoad.h"
 
+#include <EventLoopWait.h>
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>
 

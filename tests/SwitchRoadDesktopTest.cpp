@@ -3,6 +3,7 @@
 // shows it, and the release brings the chosen application to the front.
 #include "road/SwitcherRoad.h"
 
+#include <EventLoopWait.h>
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>
 

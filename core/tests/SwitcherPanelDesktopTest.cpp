@@ -5,8 +5,9 @@
 #include <platform/QtScheduler.h>
 #include <platform/WindowServer.h>
 
+#include <EventLoopWait.h>
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QToolTip>
 #include <QWidget>
 
@@ -23,17 +24,7 @@ using namespace ZintorCore;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using pellix::testing::processEventsUntil;
 
 // The test's own X client: it plays the focused application and the user's mouse.
 class TestClient {
@@ -192,7 +183,7 @@ protected:
     {
         const xcb_window_t application = client.createApplicationWindow();
         client.sendToRoot("_NET_ACTIVE_WINDOW", application, 2);
-        EXPECT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }));
+        EXPECT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }));
         return application;
     }
 
@@ -212,7 +203,7 @@ TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWi
     panel->model().setOnSelect([&](ProcessID id) { selected.push_back(id); });
 
     panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}, {303, "Gamma"}}, false), {});
-    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    ASSERT_TRUE(processEventsUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
     EXPECT_TRUE(client.overrideRedirect(panelWindow()));
     ASSERT_GE(client.stackingIndex(application), 0);
     EXPECT_GT(client.stackingIndex(panelWindow()), client.stackingIndex(application));
@@ -220,13 +211,13 @@ TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWi
 
     // Tiles start 20 in (4 to centre the row, 16 of padding) and are 112 wide.
     client.click(panel->window()->geometry().topLeft() + QPoint(20 + 112 + 56, 60));
-    ASSERT_TRUE(waitUntil([&] { return !selected.empty(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !selected.empty(); }));
     EXPECT_EQ(selected, std::vector<ProcessID>{302});
     EXPECT_EQ(client.rootCardinal("_NET_ACTIVE_WINDOW"), application);
     EXPECT_EQ(client.inputFocus(), focus);
 
     panel->hide();
-    EXPECT_TRUE(waitUntil([&] { return !windowServer->isOnScreen(panelWindow()); }));
+    EXPECT_TRUE(processEventsUntil([&] { return !windowServer->isOnScreen(panelWindow()); }));
 }
 
 TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicationIsActive)
@@ -234,12 +225,12 @@ TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicatio
     focusFixtureApplication();
     panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
     panel->model().setFailedID(302);
-    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    ASSERT_TRUE(processEventsUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
     // The mark sits 5 in from the top-right corner of the second tile (132 to 244).
     const QPoint mark = panel->window()->geometry().topLeft() + QPoint(244 - 5 - 8, 18 + 5 + 8);
     client.moveMouse(mark - QPoint(3, 0));
     client.moveMouse(mark);
-    EXPECT_TRUE(waitUntil([] { return QToolTip::isVisible(); }));
+    EXPECT_TRUE(processEventsUntil([] { return QToolTip::isVisible(); }));
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("暂时无法切换，请重试")));
 }
 
@@ -247,18 +238,18 @@ TEST_F(SwitcherPanelDesktopTest, DesktopChangeGivesTheNextShowANewWindow)
 {
     focusFixtureApplication();
     panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
-    ASSERT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    ASSERT_TRUE(processEventsUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
     panel->hide();
     const QWidget* before = panel->window();
 
     client.sendToRoot("_NET_NUMBER_OF_DESKTOPS", client.root(), 2);
-    ASSERT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_NUMBER_OF_DESKTOPS") >= 2; }));
+    ASSERT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_NUMBER_OF_DESKTOPS") >= 2; }));
     const std::uint32_t next = client.rootCardinal("_NET_CURRENT_DESKTOP") == 0 ? 1 : 0;
     client.sendToRoot("_NET_CURRENT_DESKTOP", client.root(), next);
-    ASSERT_TRUE(waitUntil([&] { return client.rootCardinal("_NET_CURRENT_DESKTOP") == next; }));
+    ASSERT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_CURRENT_DESKTOP") == next; }));
     // The change reaches the panel through the event loop.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(waitUntil([&] {
+    EXPECT_TRUE(processEventsUntil([&] {
         panel->show(SwitchSession({{301, "Alpha"}, {302, "Beta"}}, false), {});
         const bool rebuilt = panel->window() != before;
         if (!rebuilt) {
@@ -266,7 +257,7 @@ TEST_F(SwitcherPanelDesktopTest, DesktopChangeGivesTheNextShowANewWindow)
         }
         return rebuilt;
     }));
-    EXPECT_TRUE(waitUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
+    EXPECT_TRUE(processEventsUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
     EXPECT_EQ(panel->window()->accessibleName(), QStringLiteral("Pellix 应用切换器"));
 }
 
@@ -274,7 +265,7 @@ TEST_F(SwitcherPanelDesktopTest, CompositorIsTheOwnerOfItsSelection)
 {
     EXPECT_FALSE(windowServer->hasCompositor());
     client.pretendToComposite();
-    EXPECT_TRUE(waitUntil([&] { return windowServer->hasCompositor(); }));
+    EXPECT_TRUE(processEventsUntil([&] { return windowServer->hasCompositor(); }));
     EXPECT_FALSE(windowServer->isOnScreen(0));
     EXPECT_FALSE(windowServer->isOnScreen(0x7fffffff)) << "no such window";
 }

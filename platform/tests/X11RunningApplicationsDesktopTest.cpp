@@ -3,14 +3,13 @@
 // folder, kept current by events and reported to observers.
 #include <platform/X11Workspace.h>
 
+#include <EventLoopWait.h>
 #include <FixtureClient.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,6 @@ using pellix::testing::FixtureClient;
 using platform::ActivationPolicy;
 using platform::RunningApplication;
 using platform::WorkspaceEvent;
-using namespace std::chrono_literals;
 
 class X11RunningApplicationsDesktopTest : public testing::Test {
 protected:
@@ -65,18 +63,10 @@ protected:
         std::ofstream(data.filePath(relativePath).toStdString()) << contents;
     }
 
-    // Runs the event loop until the condition holds; only the socket notifiers and
-    // queued notifications bring changes in, unless the condition asks the workspace.
-    bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            QEventLoop loop;
-            QTimer::singleShot(10, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        return true;
+    // Only the socket notifiers and queued notifications bring changes in, unless the
+    // condition asks the workspace.
+    static bool spinUntil(const std::function<bool()>& condition) {
+        return pellix::testing::processEventsUntil(condition, 10000);
     }
 
     std::shared_ptr<RunningApplication> listed(pid_t pid) {

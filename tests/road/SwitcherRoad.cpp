@@ -4,7 +4,6 @@
 #include <platform/X11Workspace.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QStyleHints>
@@ -63,17 +62,6 @@ bool SwitcherRoad::start()
 {
     controller_->start();
     return tap_->start();
-}
-
-bool processEventsUntil(const std::function<bool()>& condition, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 }  // namespace pellix::testing

@@ -12,7 +12,6 @@
 
 #include <xcb/xcb.h>
 
-#include <functional>
 #include <memory>
 
 namespace pellix::testing {
@@ -50,8 +49,5 @@ private:
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> controller_;
     std::unique_ptr<Zintor::KeyboardTap> tap_;
 };
-
-// Runs the Qt event loop until the condition holds or the time is up; true when it held.
-bool processEventsUntil(const std::function<bool()>& condition, int milliseconds = 5000);
 
 }  // namespace pellix::testing
