@@ -6,6 +6,7 @@
 #include <platform/WindowServer.h>
 
 #include <EventLoopWait.h>
+#include <FixtureClient.h>
 
 #include <QCoreApplication>
 #include <QToolTip>
@@ -63,17 +64,7 @@ public:
 
     void sendToRoot(const char* message, xcb_window_t window, std::uint32_t first, std::uint32_t second = 0)
     {
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = window;
-        event.type = atom(message);
-        event.data.data32[0] = first;
-        event.data.data32[1] = second;
-        xcb_send_event(connection_, 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-        xcb_flush(connection_);
+        pellix::testing::sendRootMessage(connection_, atom(message), window, first, second);
     }
 
     std::uint32_t rootCardinal(const char* property)

@@ -2,6 +2,7 @@
 #include <platform/X11Workspace.h>
 
 #include <FixtureClient.h>
+#include <XTestKeyboard.h>
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,9 @@ TEST_F(X11WorkspaceDesktopTest, FocusedWindowIsTheActiveOneElseTheOneLastTypedIn
     ASSERT_TRUE(active);
     // The key goes to the window with the input focus: wait until it is there.
     ASSERT_TRUE(worked->waitForLine("focus-in " + std::to_string(*active)));
-    constexpr std::uint8_t keyA = 38;
-    pellix::testing::typeKey(keyA);
-    ASSERT_TRUE(worked->waitForLine("key " + std::to_string(*active) + " 38"));
+    pellix::testing::XTestKeyboard keyboard;
+    keyboard.type('a');
+    ASSERT_TRUE(worked->waitForLine("key " + std::to_string(*active) + " " + std::to_string(keyboard.keycode('a'))));
 
     ASSERT_TRUE(otherApp->activate());
     ASSERT_TRUE(pellix::testing::waitUntil([&] { return otherApp->isActive(); }));
