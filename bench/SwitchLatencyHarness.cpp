@@ -124,10 +124,7 @@ std::optional<Figures> measure(int applications, int runs)
     });
     pellix::testing::XTestKeyboard keyboard;
     MapWatcher watcher;
-    auto ended = [&] {
-        return !road.controller().session() && !road.tap().sessionFlag() && road.tap().pendingInputCount() == 0 &&
-               !watcher.isMapped();
-    };
+    auto ended = [&] { return road.isIdle() && !watcher.isMapped(); };
 
     Figures figures;
     // The first run warms the icon cache and Qt's caches; it is not counted.

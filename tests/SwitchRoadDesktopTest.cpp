@@ -118,8 +118,7 @@ protected:
     // Waits until the switch is over: no session, and the tap has let the keyboard go.
     bool switchEnded()
     {
-        return processEventsUntil(
-            [&] { return !road->controller().session() && !road->tap().sessionFlag() && road->tap().pendingInputCount() == 0; });
+        return processEventsUntil([&] { return road->isIdle(); });
     }
 
     pid_t pidOf(std::size_t index) const { return clients.at(index)->pid(); }

@@ -11,8 +11,6 @@ namespace {
 using platform::KeyEventType;
 namespace KeyFlags = platform::KeyFlags;
 
-constexpr std::int64_t rightCommandKey = 54;
-constexpr std::int64_t leftCommandKey = 55;
 // Only the keys of the main block, codes 0 to 50, can carry a shortcut character.
 constexpr std::uint16_t lastShortcutKey = 50;
 
@@ -95,10 +93,9 @@ bool KeyboardTap::handle(const platform::KeyEvent& event)
     case KeyEventType::keyUp:
         return gesture_.keyUp(event.keyCode);
     case KeyEventType::flagsChanged:
-        if ((event.keyCode == rightCommandKey || event.keyCode == leftCommandKey)
-            && !(event.flags & KeyFlags::command)) {
+        if (auto release = ZintorCore::KeyboardGesture::flagsChanged(event.keyCode, event.flags & KeyFlags::command)) {
             sessionOpen_ = false;
-            deliver(ZintorCore::KeyboardGesture::Release{});
+            deliver(std::move(*release));
         }
         return false;
     case KeyEventType::keyDown: {

@@ -146,8 +146,15 @@ const QImage& SwitcherView::iconFor(ProcessID id)
 {
     const int pixels = static_cast<int>(std::ceil(80 * devicePixelRatioF()));
     const auto found = model_.icons().constFind(id);
-    const QImage& source =
-        found != model_.icons().cend() && !found->isNull() ? *found : genericApplicationIcon(pixels);
+    if (found == model_.icons().cend() || found->isNull()) {
+        // Kept apart from the icons' copies, which go whenever the icon map changes.
+        if (scaledGenericIcon_.width() != pixels) {
+            scaledGenericIcon_ = genericApplicationIcon(pixels).scaled(pixels, pixels, Qt::IgnoreAspectRatio,
+                                                                       Qt::SmoothTransformation);
+        }
+        return scaledGenericIcon_;
+    }
+    const QImage& source = *found;
     auto cached = scaledIcons_.find(source.cacheKey());
     if (cached == scaledIcons_.end() || cached->width() != pixels) {
         cached = scaledIcons_.insert(source.cacheKey(),

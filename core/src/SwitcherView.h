@@ -63,6 +63,7 @@ private:
     bool relayoutQueued_ = false;
     // Icons scaled to the tile, so that a repaint does not scale large images again.
     QHash<qint64, QImage> scaledIcons_;
+    QImage scaledGenericIcon_;
     std::optional<ProcessID> pressedID_;
 };
 

@@ -58,6 +58,11 @@ SwitcherRoad::SwitcherRoad()
 // Members go in reverse: the tap first, so no action reaches a controller being destroyed.
 SwitcherRoad::~SwitcherRoad() = default;
 
+bool SwitcherRoad::isIdle() const
+{
+    return !controller_->session() && !tap_->sessionFlag() && tap_->pendingInputCount() == 0;
+}
+
 bool SwitcherRoad::start()
 {
     controller_->start();

@@ -30,6 +30,9 @@ public:
     // Installs the tap and the workspace observers; false when the tap is refused.
     bool start();
 
+    // No switch open, no input on its way, and the tap holds the keyboard no longer.
+    bool isIdle() const;
+
     ZintorCore::ApplicationSwitcherController& controller() { return *controller_; }
     ZintorCore::SwitcherPanel& panel() { return *panel_; }
     platform::Workspace& workspace() { return *workspace_; }
