@@ -1,4 +1,5 @@
 #include <ZintorCore/ApplicationIconCache.h>
+#include "Samples.h"
 
 #include <QColor>
 #include <QTemporaryFile>
@@ -15,12 +16,7 @@ namespace {
 using platform::ApplicationIconIdentity;
 using ZintorCore::ApplicationIconCache;
 
-QImage filled(QColor colour)
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
+using ZintorCore::samples::filled;
 
 QColor colourOf(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
 

@@ -1,6 +1,7 @@
 #include "RecordingPresenter.h"
 
 #include <ZintorCore/ApplicationSwitcherController.h>
+#include "Samples.h"
 
 #include <platform/ManualScheduler.h>
 #include <platform/SimulatedDesktop.h>
@@ -28,12 +29,7 @@ using Failure = ApplicationActivationFailure;
 constexpr pid_t ownPid = 1;
 constexpr double doubleClickInterval = 0.5;
 
-QImage filled(QColor colour)
-{
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
+using ZintorCore::samples::filled;
 
 struct Application {
     pid_t pid;

@@ -1,4 +1,5 @@
 #include <ZintorCore/SwitcherLayout.h>
+#include "Samples.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ SwitchSession sessionOf(std::vector<AppEntry> apps, std::optional<ProcessID> sel
     return session;
 }
 
-std::vector<AppEntry> numbered(int count)
-{
-    std::vector<AppEntry> apps;
-    for (int i = 0; i < count; ++i) {
-        apps.emplace_back(100 + i, "App " + std::to_string(i));
-    }
-    return apps;
-}
+using ZintorCore::samples::numbered;
 
 class SwitcherLayoutTest : public testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include <ZintorCore/SwitcherPanel.h>
+#include "Samples.h"
 
 #include <platform/ManualScheduler.h>
 #include <platform/SimulatedWindowServer.h>
@@ -14,14 +15,7 @@ using namespace ZintorCore;
 
 namespace {
 
-std::vector<AppEntry> numbered(int count)
-{
-    std::vector<AppEntry> apps;
-    for (int i = 0; i < count; ++i) {
-        apps.emplace_back(100 + i, "App " + std::to_string(i));
-    }
-    return apps;
-}
+using ZintorCore::samples::numbered;
 
 SwitchSession sessionOf(int count) { return SwitchSession(numbered(count), false); }
 
