@@ -1,5 +1,7 @@
 #include <platform/BundleInfo.h>
 
+#include <platform/BoundedFile.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -33,17 +35,13 @@ BundleInfo::BundleInfo(QJsonObject values, QString bundlePath)
 
 std::optional<BundleInfo> BundleInfo::load(const QString& bundlePath)
 {
-    QFile file(QDir(bundlePath).filePath(QStringLiteral("Info.json")));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumInfoSize) {
-        return std::nullopt;
-    }
-    // Read one byte past the limit so a file that grows after the size check is refused too.
-    const QByteArray data = file.read(maximumInfoSize + 1);
-    if (data.size() > maximumInfoSize) {
+    const auto data =
+        readBoundedFile(QDir(bundlePath).filePath(QStringLiteral("Info.json")), static_cast<std::size_t>(maximumInfoSize));
+    if (!data) {
         return std::nullopt;
     }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         return std::nullopt;
     }

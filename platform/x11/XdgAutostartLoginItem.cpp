@@ -2,6 +2,8 @@
 
 #include <platform/XdgPaths.h>
 
+#include "KeyFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,24 +36,14 @@ QString escapedStringValue(const QString& value)
 // "X-GNOME-Autostart-enabled=false" in its [Desktop Entry] group.
 bool entryIsSwitchedOff(const QByteArray& content)
 {
-    bool inMainGroup = false;
-    for (const QByteArray& rawLine : content.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
-        if (line.startsWith('[')) {
-            inMainGroup = line == "[Desktop Entry]";
-            continue;
-        }
-        const qsizetype equals = line.indexOf('=');
-        if (!inMainGroup || equals < 0) {
-            continue;
-        }
-        const QByteArray key = line.left(equals).trimmed();
-        const QByteArray value = line.mid(equals + 1).trimmed();
-        if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false")) {
-            return true;
-        }
-    }
-    return false;
+    bool switchedOff = false;
+    readKeyFile(content, [&](const KeyFileLine& line) {
+        if (line.group != "Desktop Entry" || !line.locale.isEmpty())
+            return;
+        switchedOff = switchedOff || (line.key == "Hidden" && line.value == "true") ||
+                      (line.key == "X-GNOME-Autostart-enabled" && line.value == "false");
+    });
+    return switchedOff;
 }
 
 QByteArray entryContent(const QString& executablePath)
