@@ -1,4 +1,5 @@
 #include "X11Desktop.h"
+#include "XcbConnection.h"
 
 #include <xcb/res.h>
 
@@ -45,14 +46,6 @@ constexpr std::uint32_t iconicState = 3;
 // _NET_ACTIVE_WINDOW source indication of a pager, which window managers obey.
 constexpr std::uint32_t sourcePager = 2;
 
-template <typename Reply>
-using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPointer<Reply> owned(Reply* reply) {
-    return ReplyPointer<Reply>(reply, &std::free);
-}
-
 std::string localHostName() {
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0)
@@ -63,20 +56,10 @@ std::string localHostName() {
 }  // namespace
 
 std::unique_ptr<X11Desktop> X11Desktop::connect() {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const auto display = connectToDisplay();
+    if (!display)
         return nullptr;
-    }
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem <= 0) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::unique_ptr<X11Desktop>(new X11Desktop(connection, screens.data->root));
+    return std::unique_ptr<X11Desktop>(new X11Desktop(display->connection, display->screen->root));
 }
 
 X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root)

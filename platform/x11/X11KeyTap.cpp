@@ -1,6 +1,7 @@
 #include "X11KeyTap.h"
 
 #include "X11Keysyms.h"
+#include "XcbConnection.h"
 
 #include <platform/X11KeyboardLayout.h>
 
@@ -19,16 +20,6 @@ namespace {
 constexpr std::uint32_t keysymNumLock = 0xff7f;
 constexpr std::int64_t tabKeyCode = 48;
 
-template <typename Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-template <typename Reply>
-Freed(Reply*) -> Freed<Reply>;
-
 bool isWaylandOnlySession()
 {
     const char* type = std::getenv("XDG_SESSION_TYPE");
@@ -37,12 +28,12 @@ bool isWaylandOnlySession()
 
 bool enableDetectableAutoRepeat(xcb_connection_t* connection)
 {
-    Freed use{xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr)};
+    const auto use = owned(xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr));
     if (!use || !use->supported)
         return false;
     constexpr std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    Freed flags{xcb_xkb_per_client_flags_reply(connection,
-        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr)};
+    const auto flags = owned(xcb_xkb_per_client_flags_reply(connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
     return flags && (flags->value & flag);
 }
 
@@ -72,16 +63,11 @@ std::shared_ptr<X11KeyTap> X11KeyTap::create(KeySourceClient& client)
 
 bool X11KeyTap::connect()
 {
-    int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection_))
+    const auto display = connectToDisplay();
+    if (!display)
         return false;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return false;
-    root_ = screens.data->root;
+    connection_ = display->connection;
+    root_ = display->screen->root;
     if (!enableDetectableAutoRepeat(connection_))
         return false;
 
@@ -96,12 +82,12 @@ bool X11KeyTap::connect()
     }
     const std::array<std::uint32_t, 256> keysyms = readFirstKeysyms(connection_);
 
-    Freed modifiers{xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr)};
+    const auto modifiers = owned(xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
     if (!modifiers)
         return false;
-    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(modifiers.reply);
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(modifiers.get());
     const int perModifier = modifiers->keycodes_per_modifier;
-    const int count = xcb_get_modifier_mapping_keycodes_length(modifiers.reply);
+    const int count = xcb_get_modifier_mapping_keycodes_length(modifiers.get());
     for (int index = 0; index < count && index < 8 * perModifier; ++index) {
         if (keys[index] == 0)
             continue;
@@ -247,7 +233,7 @@ std::uint16_t X11KeyTap::modifiersAfter(xcb_keycode_t keycode, bool press, std::
     // A released modifier stays set while another key carrying it (the other Super key)
     // is still down. The server's key state already includes this release.
     std::uint16_t kept = 0;
-    Freed keymap{xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr)};
+    const auto keymap = owned(xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr));
     if (keymap) {
         for (int other = 0; other < 256; ++other) {
             if (other != keycode && (keymap->keys[other / 8] & (1u << (other % 8))))
@@ -285,8 +271,8 @@ void X11KeyTap::answer(bool swallow, bool hold, xcb_timestamp_t time)
 
 bool X11KeyTap::takeActiveGrab(xcb_timestamp_t time)
 {
-    Freed grab{xcb_grab_keyboard_reply(connection_,
-        xcb_grab_keyboard(connection_, 0, root_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr)};
+    const auto grab = owned(xcb_grab_keyboard_reply(connection_,
+        xcb_grab_keyboard(connection_, 0, root_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr));
     activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
     return activeGrab_;
 }

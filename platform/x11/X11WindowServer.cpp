@@ -1,5 +1,7 @@
 #include <platform/WindowServer.h>
 
+#include "XcbConnection.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -11,29 +13,13 @@
 namespace platform {
 namespace {
 
-template <typename T>
-struct FreeDeleter {
-    void operator()(T* p) const { std::free(p); }
-};
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter<T>>;
+using x11::XcbReply;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
 {
-    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-xcb_screen_t* screenOfNumber(xcb_connection_t* connection, int number)
-{
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (; it.rem > 0; --number, xcb_screen_next(&it)) {
-        if (number == 0) {
-            return it.data;
-        }
-    }
-    return nullptr;
 }
 
 // Its own connection, so that watching the root window never disturbs the toolkit's.
@@ -62,7 +48,7 @@ public:
         if (compositorSelection_ == XCB_ATOM_NONE) {
             return false;
         }
-        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
             connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
         readQueuedEventsLater();
         return reply && reply->owner != XCB_WINDOW_NONE;
@@ -73,7 +59,7 @@ public:
         if (window == 0 || window > 0xffffffffu) {
             return false;
         }
-        const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        const XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
             connection_, xcb_get_window_attributes(connection_, static_cast<xcb_window_t>(window)), nullptr));
         readQueuedEventsLater();
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -116,18 +102,11 @@ private:
 
 std::unique_ptr<WindowServer> makeX11WindowServer()
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const auto display = x11::connectToDisplay();
+    if (!display) {
         return nullptr;
     }
-    xcb_screen_t* screen = screenOfNumber(connection, screenNumber);
-    if (!screen) {
-        xcb_disconnect(connection);
-        return nullptr;
-    }
-    return std::make_unique<X11WindowServer>(connection, screen->root, screenNumber);
+    return std::make_unique<X11WindowServer>(display->connection, display->screen->root, display->screenNumber);
 }
 
 }  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace platform::x11 {
+
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+// An xcb reply, freed when it goes.
+template <typename Reply>
+using XcbReply = std::unique_ptr<Reply, FreeReply>;
+
+template <typename Reply>
+XcbReply<Reply> owned(Reply* reply)
+{
+    return XcbReply<Reply>(reply);
+}
+
+// A connection to $DISPLAY and its default screen.
+struct XcbDisplay {
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    int screenNumber = 0;
+};
+
+// None, with nothing left open, when the display cannot be reached or names no screen.
+inline std::optional<XcbDisplay> connectToDisplay()
+{
+    XcbDisplay display;
+    display.connection = xcb_connect(nullptr, &display.screenNumber);
+    if (!xcb_connection_has_error(display.connection)) {
+        auto screens = xcb_setup_roots_iterator(xcb_get_setup(display.connection));
+        for (int i = 0; i < display.screenNumber && screens.rem > 0; ++i)
+            xcb_screen_next(&screens);
+        if (screens.rem > 0) {
+            display.screen = screens.data;
+            return display;
+        }
+    }
+    xcb_disconnect(display.connection);
+    return std::nullopt;
+}
+
+}  // namespace platform::x11
