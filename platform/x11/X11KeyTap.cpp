@@ -82,7 +82,8 @@ bool X11KeyTap::connect()
     }
     const std::array<std::uint32_t, 256> keysyms = readFirstKeysyms(connection_);
 
-    const auto modifiers = owned(xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
+    const auto modifiers =
+        owned(xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr));
     if (!modifiers)
         return false;
     const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(modifiers.get());
