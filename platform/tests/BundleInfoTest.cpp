@@ -1,4 +1,5 @@
 #include <platform/BundleInfo.h>
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,7 @@ namespace {
 
 void writeFile(const QString& path, const QByteArray& content)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    ASSERT_TRUE(writeTestFile(path, content));
 }
 
 class BundleFolder : public ::testing::Test {

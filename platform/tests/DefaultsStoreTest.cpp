@@ -1,4 +1,5 @@
 #include "ScopedConfigHome.h"
+#include "TestFiles.h"
 
 #include <platform/JsonDefaultsStore.h>
 #include <platform/MemoryDefaultsStore.h>
@@ -27,9 +28,7 @@ QJsonObject fileContent(const QString& path)
 
 void writeFile(const QString& path, const QByteArray& content)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    ASSERT_TRUE(writeTestFile(path, content));
 }
 
 }  // namespace

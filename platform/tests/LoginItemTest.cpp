@@ -1,4 +1,5 @@
 #include "ScopedConfigHome.h"
+#include "TestFiles.h"
 
 #include <platform/XdgAutostartLoginItem.h>
 
@@ -81,10 +82,7 @@ QByteArray readAll(const QString& path)
 
 void writeEntry(const QByteArray& content)
 {
-    QDir().mkpath(QFileInfo(XdgAutostartLoginItem::entryFilePath()).absolutePath());
-    QFile file(XdgAutostartLoginItem::entryFilePath());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
+    ASSERT_TRUE(writeTestFile(XdgAutostartLoginItem::entryFilePath(), content));
 }
 
 }  // namespace

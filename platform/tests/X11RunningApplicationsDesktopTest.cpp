@@ -3,6 +3,8 @@
 // folder, kept current by events and reported to observers.
 #include <platform/X11Workspace.h>
 
+#include "TestFiles.h"
+
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
     }
 
     void writeFile(const QString& relativePath, const std::string& contents) {
-        std::ofstream(data.filePath(relativePath).toStdString()) << contents;
+        ASSERT_TRUE(writeTestFile(data.filePath(relativePath), QByteArray::fromStdString(contents)));
     }
 
     // Only the socket notifiers and queued notifications bring changes in, unless the
