@@ -3,7 +3,6 @@
 #include <platform/BoundedFile.h>
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,14 +15,22 @@ namespace {
 std::mutex mainBundleMutex;
 std::optional<BundleInfo> mainBundle;
 
-BundleInfo locateMainBundle()
+// The bundle whose Info.json names the executable, searched upwards from it.
+std::optional<BundleInfo> bundleOfExecutable(const QString& executablePath)
 {
-    const QString executable = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    const QString path = BundleInfo::bundlePathOfExecutable(executable);
-    if (path.isEmpty()) {
-        return {};
+    const QString executable = QFileInfo(executablePath).canonicalFilePath();
+    if (executable.isEmpty()) {
+        return std::nullopt;
     }
-    return BundleInfo::load(path).value_or(BundleInfo{});
+    QDir folder = QFileInfo(executable).dir();
+    do {
+        std::optional<BundleInfo> bundle = BundleInfo::load(folder.path());
+        const std::optional<QString> named = bundle ? bundle->text(BundleInfo::executableKey) : std::nullopt;
+        if (named && !named->isEmpty() && QFileInfo(folder.filePath(*named)).canonicalFilePath() == executable) {
+            return bundle;
+        }
+    } while (folder.cdUp());
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,29 +57,15 @@ std::optional<BundleInfo> BundleInfo::load(const QString& bundlePath)
 
 QString BundleInfo::bundlePathOfExecutable(const QString& executablePath)
 {
-    const QString executable = QFileInfo(executablePath).canonicalFilePath();
-    if (executable.isEmpty()) {
-        return {};
-    }
-    QDir folder = QFileInfo(executable).dir();
-    do {
-        if (folder.exists(QStringLiteral("Info.json"))) {
-            const std::optional<BundleInfo> bundle = load(folder.path());
-            const std::optional<QString> named = bundle ? bundle->text(executableKey) : std::nullopt;
-            if (named && !named->isEmpty()
-                && QFileInfo(folder.filePath(*named)).canonicalFilePath() == executable) {
-                return folder.path();
-            }
-        }
-    } while (folder.cdUp());
-    return {};
+    const std::optional<BundleInfo> bundle = bundleOfExecutable(executablePath);
+    return bundle ? bundle->path() : QString();
 }
 
 BundleInfo BundleInfo::main()
 {
     std::lock_guard lock(mainBundleMutex);
     if (!mainBundle) {
-        mainBundle = locateMainBundle();
+        mainBundle = bundleOfExecutable(QStringLiteral("/proc/self/exe")).value_or(BundleInfo{});
     }
     return *mainBundle;
 }
