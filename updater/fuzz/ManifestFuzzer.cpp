@@ -3,6 +3,8 @@
 #include <OrvelAppUpdater/OrvelUpdateManifest.h>
 #include <OrvelAppUpdater/OrvelUpdatePolicy.h>
 
+#include "ManifestFixture.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -12,10 +14,7 @@ namespace {
 
 const OrvelUpdateConfiguration& configuration()
 {
-    static const OrvelUpdateConfiguration value{QStringLiteral("pellix"), QStringLiteral("Pellix"),
-        QStringLiteral("com.corvane.zintor"), QStringLiteral("PLX7K2M9QD"),
-        QUrl(QStringLiteral("https://updates.pellix.example/downloads/latest.json")),
-        {QStringLiteral("download.pellix.example"), QStringLiteral("cdn.pellix.example")}, true};
+    static const OrvelUpdateConfiguration value = testConfiguration();
     return value;
 }
 
