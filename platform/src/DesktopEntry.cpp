@@ -1,6 +1,7 @@
 #include "platform/DesktopEntry.h"
 
 #include "platform/BoundedFile.h"
+#include "platform/PreferredLanguages.h"
 
 #include "KeyFile.h"
 
@@ -82,12 +83,7 @@ DesktopEntryLocale DesktopEntryLocale::fromName(const QString& localeName)
 
 DesktopEntryLocale DesktopEntryLocale::fromEnvironment()
 {
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(variable);
-        if (!value.isEmpty())
-            return fromName(value);
-    }
-    return {};
+    return fromName(PosixLocaleEnvironment::current().messagesLocale());
 }
 
 std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& fileId,

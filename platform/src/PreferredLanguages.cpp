@@ -16,6 +16,11 @@ PosixLocaleEnvironment PosixLocaleEnvironment::current()
         environmentText("LANG")};
 }
 
+const QString& PosixLocaleEnvironment::messagesLocale() const
+{
+    return !lcAll.isEmpty() ? lcAll : !lcMessages.isEmpty() ? lcMessages : lang;
+}
+
 QString languageCodeFromPosixLocale(const QString& locale)
 {
     qsizetype end = 0;
@@ -32,14 +37,7 @@ QString languageCodeFromPosixLocale(const QString& locale)
 
 QStringList preferredLanguages(const PosixLocaleEnvironment& environment)
 {
-    QString messagesLocale = environment.lcAll;
-    if (messagesLocale.isEmpty()) {
-        messagesLocale = environment.lcMessages;
-    }
-    if (messagesLocale.isEmpty()) {
-        messagesLocale = environment.lang;
-    }
-    const QString messagesCode = languageCodeFromPosixLocale(messagesLocale);
+    const QString messagesCode = languageCodeFromPosixLocale(environment.messagesLocale());
     if (messagesCode.isEmpty()) {
         return {};
     }

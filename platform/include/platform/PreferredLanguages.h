@@ -13,6 +13,8 @@ struct PosixLocaleEnvironment {
     QString lang;        // LANG
 
     static PosixLocaleEnvironment current();
+    // The locale messages are shown in: LC_ALL, else LC_MESSAGES, else LANG.
+    const QString& messagesLocale() const;
 };
 
 // "zh_TW.UTF-8" -> "zh-TW": drops the codeset and modifier and writes "-" between the
