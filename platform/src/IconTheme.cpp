@@ -1,7 +1,7 @@
 #include "platform/IconTheme.h"
 
 #include "platform/BoundedFile.h"
-#include "platform/XdgDirectories.h"
+#include "platform/XdgPaths.h"
 
 #include "KeyFile.h"
 

@@ -1,5 +1,5 @@
 #include <platform/DesktopEntryIndex.h>
-#include <platform/XdgDirectories.h>
+#include <platform/XdgPaths.h>
 
 #include "TestFiles.h"
 

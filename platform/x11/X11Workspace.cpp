@@ -2,7 +2,7 @@
 
 #include <platform/IconTheme.h>
 #include <platform/ProcessStat.h>
-#include <platform/XdgDirectories.h>
+#include <platform/XdgPaths.h>
 
 #include "ClientFacts.h"
 #include "DBusActivation.h"
