@@ -6,6 +6,7 @@
 #include <MacConfiguration/SyncConflictProbe.h>
 
 #include "CrashVersions.h"
+#include "TemporaryFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,8 +28,7 @@ int main(int argc, char** argv)
         repository.read();
     }
     for (long n = std::strtol(argv[3], nullptr, 10);; ++n) {
-        const std::string text = testing::crashVersion(n);
-        repository.write(Data(text.begin(), text.end()));
+        repository.write(testing::bytes(testing::crashVersion(n)));
         if (::write(STDOUT_FILENO, "w", 1) != 1) {
             return 1;
         }

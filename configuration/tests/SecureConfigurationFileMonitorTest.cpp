@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -23,16 +26,23 @@ using namespace std::chrono_literals;
 namespace {
 
 // What the kernel says about this process: its inotify watches and its threads.
-int inotifyWatchCount()
+std::vector<std::string> inotifyWatches()
 {
-    int count = 0;
+    std::vector<std::string> watches;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
         std::ifstream info(entry.path());
         for (std::string line; std::getline(info, line);) {
-            count += line.rfind("inotify wd:", 0) == 0;
+            if (line.rfind("inotify wd:", 0) == 0) {
+                watches.push_back(line);
+            }
         }
     }
-    return count;
+    return watches;
+}
+
+int inotifyWatchCount()
+{
+    return static_cast<int>(inotifyWatches().size());
 }
 
 bool watchesInode(const std::filesystem::path& path)
@@ -43,15 +53,9 @@ bool watchesInode(const std::filesystem::path& path)
     }
     char inode[32];
     std::snprintf(inode, sizeof inode, " ino:%lx ", static_cast<unsigned long>(status.st_ino));
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fdinfo")) {
-        std::ifstream info(entry.path());
-        for (std::string line; std::getline(info, line);) {
-            if (line.rfind("inotify wd:", 0) == 0 && line.find(inode) != std::string::npos) {
-                return true;
-            }
-        }
-    }
-    return false;
+    const auto watches = inotifyWatches();
+    return std::any_of(watches.begin(), watches.end(),
+                       [&](const std::string& watch) { return watch.find(inode) != std::string::npos; });
 }
 
 int monitorThreadCount()
