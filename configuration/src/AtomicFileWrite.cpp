@@ -1,6 +1,6 @@
 #include "AtomicFileWrite.h"
 
-#include "FileDescriptor.h"
+#include <platform/FileDescriptor.h>
 
 #include <cerrno>
 #include <random>
@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 namespace MacConfiguration {
+
+using platform::FileDescriptor;
+using platform::throwErrno;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <MacConfiguration/FlockFileCoordinator.h>
 #include <MacConfiguration/StandardPath.h>
 
-#include "FileDescriptor.h"
+#include <platform/FileDescriptor.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,9 @@
 #include <unistd.h>
 
 namespace MacConfiguration {
+
+using platform::FileDescriptor;
+using platform::throwErrno;
 
 namespace {
 

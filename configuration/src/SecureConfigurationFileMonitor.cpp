@@ -1,7 +1,7 @@
 #include <MacConfiguration/SecureConfigurationFileMonitor.h>
 #include <MacConfiguration/StandardPath.h>
 
-#include "FileDescriptor.h"
+#include <platform/FileDescriptor.h>
 
 #include <array>
 #include <cerrno>
@@ -16,6 +16,9 @@
 #include <unistd.h>
 
 namespace MacConfiguration {
+
+using platform::FileDescriptor;
+using platform::throwErrno;
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <MacConfiguration/SyncConflictProbe.h>
 
 #include "AtomicFileWrite.h"
-#include "RegularFile.h"
+
+#include <platform/FileDescriptor.h>
+#include <platform/RegularFile.h>
 
 #include <cerrno>
 #include <exception>
@@ -16,6 +18,18 @@ namespace MacConfiguration {
 namespace {
 
 using Kind = SecureConfigurationError::Kind;
+using platform::throwErrno;
+
+// The file at path opened for reading, or none when nothing is there. What is not a regular
+// file is unavailable: reading it could block or reach a device.
+std::optional<platform::RegularFile> openRegularFile(const std::filesystem::path& path)
+{
+    try {
+        return platform::RegularFile::open(path);
+    } catch (const platform::NotARegularFile&) {
+        throw SecureConfigurationError(Kind::unavailable);
+    }
+}
 
 // The accessor's outcome: not run, succeeded with a value, or failed. Coordination errors
 // are thrown by the coordinator itself before the accessor could run.
@@ -62,7 +76,7 @@ void coordinatedWrite(const FilePlatform& platform, const std::filesystem::path&
 // expected bytes: that is enough to tell whether they are still there.
 std::optional<Data> currentBytes(const std::filesystem::path& path, const std::optional<Data>& expected)
 {
-    auto file = RegularFile::open(path);
+    auto file = openRegularFile(path);
     if (!file) {
         return std::nullopt;
     }
@@ -104,7 +118,7 @@ Data SecureConfigurationRepository::readData(const std::filesystem::path& url, c
         if (!platform.conflictProbe->unresolvedConflictVersions(path).empty()) {
             throw SecureConfigurationError(Kind::conflict);
         }
-        auto file = RegularFile::open(path);
+        auto file = openRegularFile(path);
         if (!file) {
             throwErrno("open", path, ENOENT);
         }

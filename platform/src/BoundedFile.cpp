@@ -1,29 +1,28 @@
 #include "platform/BoundedFile.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
+
+#include <exception>
 
 namespace platform {
 
 std::optional<QByteArray> readBoundedFile(const QString& path, std::size_t maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        std::optional<RegularFile> file = RegularFile::open(QFile::encodeName(path).toStdString());
+        if (!file || file->size() > maxBytes)
+            return std::nullopt;
+        // One byte more than allowed tells an oversized file from one that fits exactly;
+        // pseudo-files report no size, so the limit is enforced on what is read.
+        const std::vector<std::uint8_t> bytes = file->readAtMost(maxBytes + 1);
+        if (bytes.size() > maxBytes)
+            return std::nullopt;
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    } catch (const std::exception&) {
         return std::nullopt;
-    if (static_cast<std::size_t>(file.size()) > maxBytes)
-        return std::nullopt;
-    // Reading one byte more than allowed tells an oversized file from one that fits
-    // exactly; pseudo-files hand out a page per read, hence the loop.
-    const qint64 limit = static_cast<qint64>(maxBytes) + 1;
-    QByteArray data;
-    while (data.size() < limit) {
-        const QByteArray chunk = file.read(limit - data.size());
-        if (chunk.isEmpty())
-            break;
-        data += chunk;
     }
-    if (data.size() >= limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return data;
 }
 
 }  // namespace platform

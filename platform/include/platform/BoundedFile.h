@@ -8,9 +8,9 @@
 
 namespace platform {
 
-// Reads a whole file that comes from outside (desktop entries, icons, /proc), refusing it
-// when it holds more than maxBytes. Files under /proc report a size of zero, so the
-// limit is enforced while reading, not from the reported size.
+// Reads a whole file that comes from outside (desktop entries, icons, settings, /proc), or
+// nothing when it is missing, unreadable, not a regular file or larger than maxBytes. It
+// never blocks on a FIFO or opens a device (see RegularFile).
 std::optional<QByteArray> readBoundedFile(const QString& path, std::size_t maxBytes);
 
 }  // namespace platform

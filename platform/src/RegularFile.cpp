@@ -1,6 +1,4 @@
-#include "RegularFile.h"
-
-#include <MacConfiguration/SecureConfigurationError.h>
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace MacConfiguration {
+namespace platform {
+
+NotARegularFile::NotARegularFile(const std::filesystem::path& path)
+    : std::runtime_error("not a regular file: " + path.string())
+{
+}
 
 RegularFile::RegularFile(const std::filesystem::path& path, FileDescriptor fd, std::uintmax_t size)
     : path_(path), fd_(std::move(fd)), size_(size)
@@ -26,7 +29,7 @@ std::optional<RegularFile> RegularFile::open(const std::filesystem::path& path)
         throwErrno("stat", path);
     }
     if (!S_ISREG(before.st_mode)) {
-        throw SecureConfigurationError(SecureConfigurationError::Kind::unavailable);
+        throw NotARegularFile(path);
     }
     // Something else may take the file's place between stat and open; O_NONBLOCK keeps even
     // that from blocking, and fstat tells what was really opened.
@@ -42,15 +45,15 @@ std::optional<RegularFile> RegularFile::open(const std::filesystem::path& path)
         throwErrno("fstat", path);
     }
     if (!S_ISREG(opened.st_mode)) {
-        throw SecureConfigurationError(SecureConfigurationError::Kind::unavailable);
+        throw NotARegularFile(path);
     }
     return RegularFile(path, std::move(fd), static_cast<std::uintmax_t>(opened.st_size));
 }
 
-Data RegularFile::readAtMost(std::uintmax_t maxBytes)
+std::vector<std::uint8_t> RegularFile::readAtMost(std::uintmax_t maxBytes)
 {
     // One byte beyond the size finds out in the same read whether the file has grown.
-    Data bytes(static_cast<std::size_t>(std::min(size_ + 1, maxBytes)));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(size_ + 1, maxBytes)));
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -75,4 +78,4 @@ Data RegularFile::readAtMost(std::uintmax_t maxBytes)
     return bytes;
 }
 
-}  // namespace MacConfiguration
+}  // namespace platform

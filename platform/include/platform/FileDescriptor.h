@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-namespace MacConfiguration {
+namespace platform {
 
 // Owns one open file descriptor and closes it when it goes.
 class FileDescriptor {
@@ -28,4 +28,4 @@ private:
 [[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path);
 [[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path, int error);
 
-}  // namespace MacConfiguration
+}  // namespace platform

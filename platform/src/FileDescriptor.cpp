@@ -1,4 +1,4 @@
-#include "FileDescriptor.h"
+#include "platform/FileDescriptor.h"
 
 #include <cerrno>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace MacConfiguration {
+namespace platform {
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
@@ -46,4 +46,4 @@ void throwErrno(std::string_view operation, const std::filesystem::path& path, i
                                             std::error_code(error, std::generic_category()));
 }
 
-}  // namespace MacConfiguration
+}  // namespace platform
