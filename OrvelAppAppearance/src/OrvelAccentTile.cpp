@@ -1,6 +1,6 @@
 #include "OrvelAccentTile.h"
 
-#include "FocusRing.h"
+#include "ControlPainting.h"
 #include "OrvelAppearanceLanguage.h"
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
@@ -22,12 +22,6 @@ constexpr int iconSide = 38;
 constexpr int spacing = 10;
 constexpr int tickSide = 16;
 constexpr qreal cornerRadius = 11;
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(opacity));
-    return colour;
-}
 
 // "checkmark.circle.fill": a filled disc with a white tick cut into it.
 void paintTick(QPainter& painter, const QRectF& disc, const QColor& colour)

@@ -1,5 +1,7 @@
 #include <OrvelAppAppearance/OrvelCircularProgressStyle.h>
 
+#include "ControlPainting.h"
+
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -61,9 +63,8 @@ void OrvelCircularProgressStyle::paintEvent(QPaintEvent*)
     painter.rotate(angle_);
     painter.translate(-centre);
 
-    QColor stroke = palette().color(QPalette::WindowText);
-    stroke.setAlphaF(stroke.alphaF() * 0.75f);
-    painter.setPen(QPen(stroke, lineWidth, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin));
+    painter.setPen(QPen(withOpacity(palette().color(QPalette::WindowText), 0.75), lineWidth, Qt::SolidLine,
+                        Qt::RoundCap, Qt::MiterJoin));
     // The stroke is centred on the circle, so the circle keeps half a line inside the frame.
     const QRectF circle = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
     painter.drawArc(circle, arcStart, arcSpan);

@@ -1,11 +1,12 @@
 #include <OrvelAppAppearance/OrvelSoftButtonStyle.h>
 
-#include "FocusRing.h"
+#include "ControlPainting.h"
 
 #include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 namespace OrvelAppAppearance {
 namespace {
@@ -20,12 +21,6 @@ constexpr int roomBelow = 2;
 double mix(double rest, double pressed, double progress)
 {
     return rest + (pressed - rest) * progress;
-}
-
-QColor withOpacity(QColor colour, double opacity)
-{
-    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
-    return colour;
 }
 
 // The timing curve of an ease-out: slow only at the end.
@@ -84,9 +79,8 @@ QFont OrvelSoftButtonStyle::labelFont() const
 
 QSize OrvelSoftButtonStyle::sizeHint() const
 {
-    const QFontMetrics metrics(labelFont());
-    return {metrics.horizontalAdvance(text()) + 2 * horizontalPadding,
-            metrics.height() + 2 * verticalPadding + roomBelow};
+    const QSize label = QFontMetrics(labelFont()).size(Qt::TextShowMnemonic, text());
+    return {label.width() + 2 * horizontalPadding, label.height() + 2 * verticalPadding + roomBelow};
 }
 
 QSize OrvelSoftButtonStyle::minimumSizeHint() const
@@ -169,7 +163,9 @@ void OrvelSoftButtonStyle::paintEvent(QPaintEvent*)
     // The half opacity alone marks a disabled button; its label keeps the text colour.
     painter.setFont(labelFont());
     painter.setPen(palette().color(QPalette::Active, QPalette::WindowText));
-    painter.drawText(body, Qt::AlignCenter, text());
+    // An "&" marks the mnemonic, as in every Qt button.
+    const bool underline = style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, this) != 0;
+    painter.drawText(body, Qt::AlignCenter | (underline ? Qt::TextShowMnemonic : Qt::TextHideMnemonic), text());
 }
 
 }  // namespace OrvelAppAppearance

@@ -1,6 +1,12 @@
-#include "FocusRing.h"
+#include "ControlPainting.h"
 
 namespace OrvelAppAppearance {
+
+QColor withOpacity(QColor colour, double opacity)
+{
+    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
+    return colour;
+}
 
 void paintFocusRing(QPainter& painter, const QWidget& control, const QRectF& shape, qreal radius)
 {
