@@ -158,6 +158,18 @@ QFont OrvelAccentTile::nameFont(QFont::Weight weight) const
     return name;
 }
 
+const QPixmap& OrvelAccentTile::scaledIcon()
+{
+    if (scaledIcon_.isNull() && !icon_.isNull()) {
+        const qreal ratio = devicePixelRatioF();
+        const int pixels = static_cast<int>(std::ceil(iconSide * ratio));
+        scaledIcon_ = QPixmap::fromImage(icon_.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        scaledIcon_.setDevicePixelRatio(ratio);
+        icon_ = QImage();
+    }
+    return scaledIcon_;
+}
+
 QSize OrvelAccentTile::sizeHint() const
 {
     const int nameWidth = QFontMetrics(nameFont(QFont::DemiBold)).horizontalAdvance(name());
@@ -184,16 +196,8 @@ void OrvelAccentTile::paintEvent(QPaintEvent*)
     paintFocusRing(painter, *this, frame, cornerRadius);
 
     const qreal middle = height() / 2.0;
-    if (scaledIcon_.isNull() && !icon_.isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        const int pixels = static_cast<int>(std::ceil(iconSide * ratio));
-        scaledIcon_ = QPixmap::fromImage(
-            icon_.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        scaledIcon_.setDevicePixelRatio(ratio);
-        icon_ = QImage();
-    }
-    painter.drawPixmap(QRectF(padding, middle - iconSide / 2.0, iconSide, iconSide), scaledIcon_,
-                       QRectF(scaledIcon_.rect()));
+    const QPixmap& icon = scaledIcon();
+    painter.drawPixmap(QRectF(padding, middle - iconSide / 2.0, iconSide, iconSide), icon, QRectF(icon.rect()));
 
     // The tick keeps its place when hidden, so the name never shifts.
     const QRectF tick(width() - padding - tickSide, middle - tickSide / 2.0, tickSide, tickSide);

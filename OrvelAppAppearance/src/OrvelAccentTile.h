@@ -51,13 +51,15 @@ protected:
 
 private:
     QFont nameFont(QFont::Weight weight) const;
+    // Scaled from the store's icon at the first paint, for the screen the tile is shown on,
+    // and kept: a change of selection repaints without scaling again.
+    const QPixmap& scaledIcon();
     void followSelection();
 
     OrvelAppAppearance& appearance_;
     OrvelAccentPalette palette_;
     QString language_;
     bool selected_;
-    // The store's icon until the first paint scales it, once, for the screen it is shown on.
     QImage icon_;
     QPixmap scaledIcon_;
 };
