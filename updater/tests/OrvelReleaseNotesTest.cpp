@@ -18,9 +18,9 @@ void PrintTo(const OrvelReleaseNotesSpan& span, std::ostream* out)
         return;
     }
     const OrvelReleaseNotesStyle& s = *span.style;
-    *out << (s.font == OrvelReleaseNotesStyle::Font::monospaced ? " mono " : " system ") << s.pixelSize << (s.bold ? " bold" : "")
-         << (s.italic ? " italic" : "") << (s.strikeThrough ? " struck" : "") << (s.link.isEmpty() ? "" : " link ")
-         << s.link.toStdString();
+    *out << (s.font == OrvelReleaseNotesStyle::Font::monospaced ? " mono " : " system ") << s.pixelSize
+         << (s.bold ? " bold" : "") << (s.italic ? " italic" : "") << (s.strikeThrough ? " struck" : "")
+         << (s.link.isEmpty() ? "" : " link ") << s.link.toStdString();
 }
 
 }  // namespace OrvelAppUpdater
