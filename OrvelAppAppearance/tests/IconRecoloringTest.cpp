@@ -79,6 +79,27 @@ TEST(IconRecoloring, HuesWrapAroundTheTurn)
     EXPECT_EQ(red, (Pixel{255, 46, 46, 255}));
 }
 
+TEST(IconRecoloring, ABufferComesOutAsItsPixelsOneByOne)
+{
+    // Many colours, repeated and colliding, as one buffer and pixel by pixel.
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t state = 12345;
+    for (int index = 0; index < 40000; ++index) {
+        state = state * 1103515245u + 12345u;
+        const auto alpha = static_cast<std::uint8_t>(index % 7 == 0 ? (state >> 8) % 4 : 128 + (state >> 8) % 128);
+        for (int channel = 0; channel < 3; ++channel) {
+            bytes.push_back(static_cast<std::uint8_t>((state >> (8 * channel + 4)) % (index % 3 == 0 ? 4 : 256)));
+        }
+        bytes.push_back(alpha);
+    }
+    std::vector<std::uint8_t> bulk = bytes;
+    OrvelIconRecoloring::recolorPixels(bulk.data(), bulk.size() / 4, 0.64, 0.05, 0.7);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += 4) {
+        OrvelIconRecoloring::recolorPixels(bytes.data() + offset, 1, 0.64, 0.05, 0.7);
+    }
+    EXPECT_EQ(bulk, bytes);
+}
+
 QImage solidImage(const QColor& color, int side)
 {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
