@@ -53,6 +53,26 @@ MenuRowContent menuRowContent(const QAction& action, bool selected)
     return content;
 }
 
+std::vector<MenuItemFacts> menuItemFacts(const QList<QAction*>& actions)
+{
+    std::vector<MenuItemFacts> facts;
+    facts.reserve(static_cast<std::size_t>(actions.size()));
+    for (const QAction* action : actions) {
+        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator()});
+    }
+    return facts;
+}
+
+void drawMenuTitle(QPainter& painter, const QRectF& rect, const QString& title, const QPalette& palette, bool enabled)
+{
+    const QFont font = menuTitleFont();
+    painter.setFont(font);
+    painter.setPen(enabled ? palette.color(QPalette::Active, QPalette::WindowText)
+                           : palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(title, Qt::ElideRight, rect.width()));
+}
+
 void drawMenuSymbol(QPainter& painter, MenuSymbol symbol, const QRectF& rect, const QColor& color)
 {
     const auto at = [&rect](double x, double y) {
@@ -103,13 +123,7 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
         painter.fillPath(highlight, accent);
     }
 
-    const QFont titleFont = menuTitleFont();
-    painter.setFont(titleFont);
-    painter.setPen(content.enabled ? palette.color(QPalette::Active, QPalette::WindowText)
-                                   : palette.color(QPalette::Disabled, QPalette::WindowText));
-    const QRectF titleRect(32, (height - 17) / 2, width - 72, 18);
-    const QString title = QFontMetricsF(titleFont).elidedText(content.title, Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    drawMenuTitle(painter, QRectF(32, (height - 17) / 2, width - 72, 18), content.title, palette, content.enabled);
 
     const QRectF leading(10, (height - 15) / 2, 15, 15);
     if (content.checked) {
