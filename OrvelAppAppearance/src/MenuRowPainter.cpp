@@ -1,5 +1,7 @@
 #include "MenuRowPainter.h"
 
+#include "ControlPainting.h"
+
 #include <OrvelAppAppearance/KeyEquivalents.h>
 #include <OrvelAppAppearance/MenuLayout.h>
 
@@ -36,9 +38,7 @@ double menuTitleWidth(const QString& title) { return QFontMetricsF(menuTitleFont
 
 QColor secondaryLabelColor(const QPalette& palette)
 {
-    QColor color = palette.color(QPalette::Active, QPalette::WindowText);
-    color.setAlphaF(static_cast<float>(color.alphaF() * kSecondaryAlpha));
-    return color;
+    return withOpacity(palette.color(QPalette::Active, QPalette::WindowText), kSecondaryAlpha);
 }
 
 MenuRowContent menuRowContent(const QAction& action, bool selected)
@@ -116,11 +116,9 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
     const double height = bounds.height();
 
     if (content.highlighted && content.enabled) {
-        QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
-        accent.setAlphaF(static_cast<float>(kHighlightAlpha));
         QPainterPath highlight;
         highlight.addRoundedRect(QRectF(1, 1, width - 2, height - 2), kHighlightRadius, kHighlightRadius);
-        painter.fillPath(highlight, accent);
+        painter.fillPath(highlight, withOpacity(palette.color(QPalette::Active, QPalette::Highlight), kHighlightAlpha));
     }
 
     drawMenuTitle(painter, QRectF(32, (height - 17) / 2, width - 72, 18), content.title, palette, content.enabled);
