@@ -30,12 +30,7 @@ MenuContentView::MenuContentView(QMenu& menu, QAction* selected, std::function<v
     installMenuAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     const QList<QAction*> actions = menu.actions();
-    std::vector<MenuItemFacts> facts;
-    facts.reserve(static_cast<std::size_t>(actions.size()));
-    for (const QAction* action : actions) {
-        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator()});
-    }
-    const PopoverMenuLayout layout = layoutPopoverMenu(facts, menuTitleWidth);
+    const PopoverMenuLayout layout = layoutPopoverMenu(menuItemFacts(actions), menuTitleWidth);
     for (const MenuSlot& slot : layout.placed) {
         if (slot.separator) {
             auto* line = new QFrame(this);

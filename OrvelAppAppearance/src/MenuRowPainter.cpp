@@ -1,5 +1,7 @@
 #include "MenuRowPainter.h"
 
+#include "ControlPainting.h"
+
 #include <OrvelAppAppearance/KeyEquivalents.h>
 #include <OrvelAppAppearance/MenuLayout.h>
 
@@ -36,9 +38,7 @@ double menuTitleWidth(const QString& title) { return QFontMetricsF(menuTitleFont
 
 QColor secondaryLabelColor(const QPalette& palette)
 {
-    QColor color = palette.color(QPalette::Active, QPalette::WindowText);
-    color.setAlphaF(static_cast<float>(color.alphaF() * kSecondaryAlpha));
-    return color;
+    return withOpacity(palette.color(QPalette::Active, QPalette::WindowText), kSecondaryAlpha);
 }
 
 MenuRowContent menuRowContent(const QAction& action, bool selected)
@@ -51,6 +51,26 @@ MenuRowContent menuRowContent(const QAction& action, bool selected)
     content.checked = selected || (action.isCheckable() && action.isChecked());
     content.hasSubmenu = action.menu() != nullptr;
     return content;
+}
+
+std::vector<MenuItemFacts> menuItemFacts(const QList<QAction*>& actions)
+{
+    std::vector<MenuItemFacts> facts;
+    facts.reserve(static_cast<std::size_t>(actions.size()));
+    for (const QAction* action : actions) {
+        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator()});
+    }
+    return facts;
+}
+
+void drawMenuTitle(QPainter& painter, const QRectF& rect, const QString& title, const QPalette& palette, bool enabled)
+{
+    const QFont font = menuTitleFont();
+    painter.setFont(font);
+    painter.setPen(enabled ? palette.color(QPalette::Active, QPalette::WindowText)
+                           : palette.color(QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetricsF(font).elidedText(title, Qt::ElideRight, rect.width()));
 }
 
 void drawMenuSymbol(QPainter& painter, MenuSymbol symbol, const QRectF& rect, const QColor& color)
@@ -96,20 +116,12 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
     const double height = bounds.height();
 
     if (content.highlighted && content.enabled) {
-        QColor accent = palette.color(QPalette::Active, QPalette::Highlight);
-        accent.setAlphaF(static_cast<float>(kHighlightAlpha));
         QPainterPath highlight;
         highlight.addRoundedRect(QRectF(1, 1, width - 2, height - 2), kHighlightRadius, kHighlightRadius);
-        painter.fillPath(highlight, accent);
+        painter.fillPath(highlight, withOpacity(palette.color(QPalette::Active, QPalette::Highlight), kHighlightAlpha));
     }
 
-    const QFont titleFont = menuTitleFont();
-    painter.setFont(titleFont);
-    painter.setPen(content.enabled ? palette.color(QPalette::Active, QPalette::WindowText)
-                                   : palette.color(QPalette::Disabled, QPalette::WindowText));
-    const QRectF titleRect(32, (height - 17) / 2, width - 72, 18);
-    const QString title = QFontMetricsF(titleFont).elidedText(content.title, Qt::ElideRight, titleRect.width());
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    drawMenuTitle(painter, QRectF(32, (height - 17) / 2, width - 72, 18), content.title, palette, content.enabled);
 
     const QRectF leading(10, (height - 15) / 2, 15, 15);
     if (content.checked) {

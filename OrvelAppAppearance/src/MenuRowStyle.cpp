@@ -65,14 +65,6 @@ int shortcutColumnWidth(const QMenu& menu)
     return width;
 }
 
-int rowWidth(const QMenu& menu)
-{
-    std::vector<MenuItemFacts> facts;
-    for (const QAction* action : menu.actions()) {
-        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator()});
-    }
-    return restyledMenuWidth(facts, menuTitleWidth);
-}
 
 bool showsWidget(const QStyleOption& option, const QWidget* widget)
 {
@@ -112,7 +104,7 @@ QSize MenuRowStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     if (type != CT_MenuItem || !menu || !rowOption(option)) {
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
-    return QSize(std::max(1, rowWidth(*menu) - shortcutColumnWidth(*menu)), kRestyledRowHeight);
+    return QSize(std::max(1, restyledMenuWidth(menuItemFacts(menu->actions()), menuTitleWidth) - shortcutColumnWidth(*menu)), kRestyledRowHeight);
 }
 
 }  // namespace OrvelAppAppearance

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <vector>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace OrvelAppAppearance {
 namespace {

@@ -16,7 +16,6 @@ OrvelMenuRow::OrvelMenuRow(QAction* action, bool selected, Choose choose, QWidge
     installMenuAccessibility();
     // The popover's content keeps the keyboard focus; a row never takes it.
     setFocusPolicy(Qt::NoFocus);
-    setCheckable(false);
     connect(this, &QAbstractButton::clicked, this, &OrvelMenuRow::activate);
     if (action_) {
         connect(action_, &QAction::changed, this, &OrvelMenuRow::refresh);

@@ -8,7 +8,6 @@
 
 #include <QAccessible>
 #include <QAction>
-#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -118,13 +117,7 @@ void OrvelPopupButton::paintEvent(QPaintEvent*)
     shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
     painter.fillPath(shape, palette().color(QPalette::Active, QPalette::Base));
 
-    const QFont font = menuTitleFont();
-    const QRectF titleRect(12, (height - 17) / 2, width - 38, 18);
-    painter.setFont(font);
-    painter.setPen(isEnabled() ? palette().color(QPalette::Active, QPalette::WindowText)
-                               : palette().color(QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetricsF(font).elidedText(title(), Qt::ElideRight, titleRect.width()));
+    drawMenuTitle(painter, QRectF(12, (height - 17) / 2, width - 38, 18), title(), palette(), isEnabled());
     drawMenuSymbol(painter, MenuSymbol::ChevronUpDown, QRectF(width - 23, (height - 12) / 2, 12, 12),
                    secondaryLabelColor(palette()));
 }

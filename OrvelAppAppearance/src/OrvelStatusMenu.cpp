@@ -24,7 +24,7 @@ std::vector<std::unique_ptr<OrvelStatusMenu>>& bindings()
 }  // namespace
 
 OrvelStatusMenu::OrvelStatusMenu(QSystemTrayIcon* trayIcon, QMenu* menu)
-    : trayIcon_(trayIcon), menu_(menu), ownsMenu_(menu && !menu->parent())
+    : trayIcon_(trayIcon), menu_(menu)
 {
     // Qt's tray reports the press of a click; the release that follows leaves the popover open.
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -32,13 +32,6 @@ OrvelStatusMenu::OrvelStatusMenu(QSystemTrayIcon* trayIcon, QMenu* menu)
             show();
         }
     });
-}
-
-OrvelStatusMenu::~OrvelStatusMenu()
-{
-    if (ownsMenu_ && menu_) {
-        menu_->deleteLater();
-    }
 }
 
 void OrvelStatusMenu::attach(QSystemTrayIcon* trayIcon, QMenu* menu)

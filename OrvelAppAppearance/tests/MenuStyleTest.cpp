@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QMenu>
+#include <QMenuBar>
 #include <QStyleOptionMenuItem>
 #include <QWidgetAction>
 
@@ -47,6 +48,17 @@ TEST(MenuStyle, InstallsOnceAndRestylesMenusPolishedBefore)
     QMenu late;
     late.ensurePolished();
     EXPECT_EQ(late.style(), early.style());
+}
+
+TEST(MenuStyle, AMenuBarKeepsItsLookWhileItsMenusAreRestyled)
+{
+    OrvelMenuStyle::install();
+    QMenuBar bar;
+    QMenu* edit = bar.addMenu(QStringLiteral("Edit"));
+    bar.ensurePolished();
+    edit->ensurePolished();
+    EXPECT_EQ(bar.style(), QApplication::style());
+    EXPECT_NE(edit->style(), QApplication::style());
 }
 
 TEST(MenuStyle, RowsAre34HighAndAsWideAsTheWidestTitleAllows)

@@ -318,6 +318,35 @@ TEST_F(PopoverMenu, PopupButtonChoosesOnceHoweverOftenItOpened)
     EXPECT_EQ(engine().popover(), nullptr);
 }
 
+TEST(MenuRow, ADisabledRowNeitherHighlightsNorChooses)
+{
+    QAction action(QStringLiteral("Off"));
+    action.setEnabled(false);
+    int chosen = 0;
+    int hovered = 0;
+    OrvelMenuRow row(&action, false, [&chosen](QAction*) { ++chosen; });
+    row.hovered = [&hovered] { ++hovered; };
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&row, &enter);
+    row.click();
+    EXPECT_FALSE(row.isMenuHighlighted());
+    EXPECT_EQ(hovered, 0);
+    EXPECT_EQ(chosen, 0);
+
+    // Enabled again, the same row highlights under the mouse and loses it on leaving, even
+    // when the keyboard had put it there.
+    action.setEnabled(true);
+    QApplication::sendEvent(&row, &enter);
+    EXPECT_TRUE(row.isMenuHighlighted());
+    EXPECT_EQ(hovered, 1);
+    row.setMenuHighlighted(true);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&row, &leave);
+    EXPECT_FALSE(row.isMenuHighlighted());
+    row.click();
+    EXPECT_EQ(chosen, 1);
+}
+
 TEST(StatusMenu, BindingsFollowTheirTrayIcons)
 {
     EXPECT_FALSE(OrvelStatusMenu::presentForAudit(anchor));

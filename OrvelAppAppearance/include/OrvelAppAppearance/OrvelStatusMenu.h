@@ -12,7 +12,7 @@ namespace OrvelAppAppearance {
 // Binds a tray icon to a menu, so that a left or a right click on the icon opens that menu as
 // the kit's popover, under the icon, instead of the toolkit's context menu. The tray host
 // often starts after the application, so an icon is bound as soon as its object exists.
-// A binding keeps a menu that has no parent widget alive and deletes it with itself; it goes
+// The caller keeps the menu alive; a binding whose menu is gone opens nothing. A binding goes
 // when its icon is destroyed. Main thread only.
 class OrvelStatusMenu final : public QObject {
     Q_OBJECT
@@ -27,8 +27,6 @@ public:
     // bound.
     static bool presentForAudit(const QRect& anchor);
 
-    ~OrvelStatusMenu() override;
-
 private:
     OrvelStatusMenu(QSystemTrayIcon* trayIcon, QMenu* menu);
 
@@ -37,7 +35,6 @@ private:
 
     QPointer<QSystemTrayIcon> trayIcon_;
     QPointer<QMenu> menu_;
-    bool ownsMenu_ = false;
 };
 
 }  // namespace OrvelAppAppearance
