@@ -66,6 +66,14 @@ public:
         return state;
     }
 
+    QStringList actionNames() const override { return {pressAction(), showMenuAction()}; }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == showMenuAction()) {
+            static_cast<OrvelPopupButton*>(widget())->performClick();
+        }
+    }
+
 private:
     const OrvelPopupButton* button() const { return static_cast<const OrvelPopupButton*>(widget()); }
 };

@@ -313,6 +313,16 @@ TEST_F(PopoverMenu, PopupButtonChoosesOnceHoweverOftenItOpened)
     EXPECT_EQ(button.sizeHint().height(), 30);
     EXPECT_GE(button.sizeHint().width(), 110);
 
+    // Assistive technology opens it as a press would, and sees it expanded.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&button);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ComboBox);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(engine().popover(), nullptr);
+    EXPECT_TRUE(accessible->state().expanded);
+    engine().close();
+    EXPECT_FALSE(accessible->state().expanded);
+
     button.setEnabled(false);
     button.performClick();
     EXPECT_EQ(engine().popover(), nullptr);
