@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -78,13 +79,11 @@ SettingsFile readSettingsFile(const QString& path, const std::function<std::opti
         if (!opened) {
             return file;
         }
-        if (opened->size() > maximumFileSize) {
-            file.state = State::damaged;
-            file.problem = QStringLiteral("larger than %1 bytes").arg(maximumFileSize);
-            return file;
-        }
-        const std::vector<std::uint8_t> bytes = opened->readAtMost(maximumFileSize + 1);
-        if (bytes.size() > maximumFileSize) {
+        // The size is asked first, so an oversized file is not read at all; one that grew
+        // past the limit since is refused by what was read.
+        const std::vector<std::uint8_t> bytes =
+            opened->size() > maximumFileSize ? std::vector<std::uint8_t>() : opened->readAtMost(maximumFileSize + 1);
+        if (opened->size() > maximumFileSize || bytes.size() > maximumFileSize) {
             file.state = State::damaged;
             file.problem = QStringLiteral("larger than %1 bytes").arg(maximumFileSize);
             return file;
