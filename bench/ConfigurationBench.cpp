@@ -123,6 +123,8 @@ private:
 };
 
 // From the start of a repository write of 1 KB to the monitor's report of it.
+// The report waits until the file has been quiet for the monitor's settle time, which
+// dominates the figure.
 void BM_WriteToReport(benchmark::State& state)
 {
     BenchFolder folder;
