@@ -33,11 +33,13 @@ bool returnsWithoutBlocking(const QString& fifo, Call call)
         done.get();
         return true;
     }
+    // A reader waiting in open() goes on once a writer came; one waiting in read() then sees
+    // the end of the data because no writer is left.
     const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    done.wait();
     if (writer >= 0) {
         ::close(writer);
     }
+    done.wait();
     return false;
 }
 
