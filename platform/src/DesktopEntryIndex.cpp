@@ -213,7 +213,24 @@ std::optional<DesktopEntry> DesktopEntryIndex::match(const WindowIdentification&
 
 QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window)
 {
-    return entry && !entry->name.isEmpty() ? entry->name : window.wmClassClass;
+    return withoutControlCharacters(entry && !entry->name.isEmpty() ? entry->name : window.wmClassClass);
+}
+
+QString withoutControlCharacters(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        // C0, DEL and C1, and the marks that reorder or embed text: a name could otherwise
+        // break the tile's line or make the text after it run the other way.
+        const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f);
+        const bool bidi = code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e)
+                          || (code >= 0x2066 && code <= 0x2069);
+        if (!control && !bidi)
+            shown += c;
+    }
+    return shown;
 }
 
 }  // namespace platform

@@ -190,6 +190,10 @@ TEST(ApplicationName, EntryNameElseWMClassClass)
     EXPECT_EQ(applicationName(DesktopEntry{}, window), "Editor");
     EXPECT_EQ(applicationName(std::nullopt, window), "Editor");
     EXPECT_EQ(applicationName(std::nullopt, {}), "");
+    const WindowIdentification hostile{"", "", "x", QString::fromUtf8("Ev\nil\tC\x01l\u0085a\u202Ess\u2066\u200F"), ""};
+    EXPECT_EQ(applicationName(std::nullopt, hostile), "EvilClass");
+    named.name = QString::fromUtf8("Text\u202D Editor\r");
+    EXPECT_EQ(applicationName(named, window), "Text Editor");
 }
 
 TEST_F(DesktopEntryIndexTest, ReadsTheDiskOnlyWhenRefreshed)

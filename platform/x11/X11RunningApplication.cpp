@@ -108,11 +108,13 @@ bool X11RunningApplication::activate() {
 
 QImage X11RunningApplication::icon() const {
     for (xcb_window_t window : windows_) {
-        const auto cardinals = desktop_->windowIcon(window, kMaxWindowIconCardinals);
-        if (!cardinals)
+        if (refusedIcons_.contains(window))
             continue;
-        if (QImage image = windowIconImage(std::span<const std::uint32_t>(*cardinals)); !image.isNull())
-            return image;
+        const auto cardinals = desktop_->windowIcon(window, kMaxWindowIconCardinals);
+        if (cardinals)
+            if (QImage image = windowIconImage(std::span<const std::uint32_t>(*cardinals)); !image.isNull())
+                return image;
+        refusedIcons_.insert(window);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include <platform/DesktopEntryIndex.h>
 #include <platform/RunningApplication.h>
+#include <platform/Workspace.h>
 
 #include "ClientFacts.h"
 #include "ProcessExitFd.h"
@@ -10,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace platform::x11 {
@@ -48,6 +50,8 @@ public:
     // The pidfd that reports the end of the process; -1 where there is none.
     int exitFd() const { return exitFd_ ? exitFd_->fd() : -1; }
     void markTerminated() { terminated_ = true; }
+    // The window's _NET_WM_ICON changed: an icon refused before is read again.
+    void iconChanged(xcb_window_t window) { refusedIcons_.erase(window); }
 
 private:
     X11RunningApplication(std::shared_ptr<X11Desktop> desktop, pid_t pid, unsigned long long startTime,
@@ -62,8 +66,15 @@ private:
     QString name_;
     ApplicationIconIdentity iconIdentity_;
     std::vector<xcb_window_t> windows_;
+    // Windows whose icon gave no image: not asked again until it changes.
+    mutable std::unordered_set<xcb_window_t> refusedIcons_;
     ActivationPolicy policy_ = ActivationPolicy::accessory;
 };
+
+// The workspace over two connections of its own: requests for the application handles,
+// events for its cache.
+std::unique_ptr<Workspace> makeX11Workspace(std::shared_ptr<X11Desktop> requests, std::unique_ptr<X11Desktop> events,
+                                            DesktopEntryIndex entries);
 
 // The topmost window of the process a user could mean, minimised ones too when wanted.
 std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized);

@@ -2,6 +2,7 @@
 
 #include <platform/IconTheme.h>
 #include <platform/ProcessStat.h>
+#include <platform/XSettings.h>
 #include <platform/XdgPaths.h>
 
 #include "ClientFacts.h"
@@ -47,6 +48,11 @@ xcb_window_t primaryWindow(const ApplicationWindows& application, const std::vec
     return application.windows.front();
 }
 
+std::optional<QString> publishedIconTheme(X11Desktop& desktop) {
+    const auto settings = desktop.xsettings();
+    return settings ? xsettingsString(*settings, "Net/IconThemeName") : std::nullopt;
+}
+
 // Keeps the running applications in a cache that follows the window manager: root
 // PropertyNotify for _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW, client PropertyNotify for
 // what decides the activation policy, and a pidfd per process for its end. Events are
@@ -60,7 +66,7 @@ public:
         : requests_(std::move(requests)),
           events_(std::move(events)),
           entries_(std::move(entries)),
-          iconTheme_(IconTheme::fromEnvironment()),
+          iconTheme_(IconTheme::fromEnvironment(publishedIconTheme(*requests_))),
           hasEventLoop_(QCoreApplication::instance() != nullptr) {
         events_->watchProperties(events_->root());
         if (hasEventLoop_) {
@@ -173,16 +179,17 @@ private:
         return it == tracked_.end() ? nullptr : &*it;
     }
 
-    // Reads every event that has arrived and brings the cache up to date. Reading the
-    // changes makes requests, which may bring further events: repeat until none is left.
+    // Reads every event that has arrived and brings the cache up to date, in one pass:
+    // however fast a client changes its properties, a burst costs one re-read of each
+    // changed window. Reading makes requests, which may bring further events into xcb's
+    // queue, where the socket notifier cannot see them: a later turn of the event loop
+    // reads those, so that a busy client never holds up the caller.
     void update() {
         if (updating_)
             return;
         updating_ = true;
-        for (;;) {
-            readEvents();
-            if (!clientListChanged_ && !activeWindowChanged_ && changedClients_.empty())
-                break;
+        readEvents();
+        if (clientListChanged_ || activeWindowChanged_ || !changedClients_.empty()) {
             const bool regroupNeeded = clientListChanged_ || !changedClients_.empty();
             if (clientListChanged_) {
                 clientListChanged_ = false;
@@ -198,11 +205,25 @@ private:
                 activeWindow_ = events_->activeWindow();
             }
             updateFront();
+            updateLater();
         }
         // A lost connection would leave the socket readable for ever.
         if (eventNotifier_ && xcb_connection_has_error(events_->connection()))
             eventNotifier_->setEnabled(false);
         updating_ = false;
+    }
+
+    void updateLater() {
+        if (!hasEventLoop_ || updatePosted_)
+            return;
+        updatePosted_ = true;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                updatePosted_ = false;
+                update();
+            },
+            Qt::QueuedConnection);
     }
 
     void readEvents() {
@@ -214,6 +235,8 @@ private:
                 if (change->window == root) {
                     clientListChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientList);
                     activeWindowChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netActiveWindow);
+                } else if (change->atom == events_->atom(X11Desktop::Atom::netWmIcon)) {
+                    forgetRefusedIcon(change->window);
                 } else if (change->atom == events_->atom(X11Desktop::Atom::netWmState) ||
                            change->atom == events_->atom(X11Desktop::Atom::netWmWindowType) ||
                            change->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
@@ -223,6 +246,12 @@ private:
             }
             std::free(event);
         }
+    }
+
+    void forgetRefusedIcon(xcb_window_t window) {
+        for (Tracked& tracked : tracked_)
+            if (contains(tracked.application->windows(), window))
+                tracked.application->iconChanged(window);
     }
 
     // Reads the facts of new clients only; those of known ones are kept current by their
@@ -374,6 +403,7 @@ private:
     pid_t frontPid_ = 0;
 
     bool updating_ = false;
+    bool updatePosted_ = false;
     bool clientListChanged_ = false;
     bool activeWindowChanged_ = false;
     std::vector<xcb_window_t> changedClients_;
@@ -395,6 +425,11 @@ std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries) {
     std::unique_ptr<X11Desktop> events = requests ? X11Desktop::connect() : nullptr;
     if (!events)
         return nullptr;
+    return x11::makeX11Workspace(std::move(requests), std::move(events), std::move(entries));
+}
+
+std::unique_ptr<Workspace> x11::makeX11Workspace(std::shared_ptr<X11Desktop> requests,
+                                                 std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries) {
     return std::make_unique<X11Workspace>(std::move(requests), std::move(events), std::move(entries));
 }
 

@@ -64,8 +64,11 @@ private:
     QHash<QString, QList<int>> m_byExecutableName;
 };
 
-// The name an application goes by: its entry's (localised) Name, else its WM_CLASS class;
-// empty when neither is known.
+// The name an application goes by: its entry's (localised) Name, else its WM_CLASS class,
+// without control characters; empty when neither is known.
 QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window);
+
+// The text without C0 and C1 control characters and bidirectional formatting marks.
+QString withoutControlCharacters(const QString& text);
 
 }  // namespace platform
