@@ -18,6 +18,10 @@ namespace {
 constexpr std::uint32_t maxListItems = 8192;
 constexpr std::uint32_t maxWindowTypes = 64;
 constexpr std::uint32_t maxWindowStates = 64;
+constexpr std::uint32_t maxProtocols = 64;
+// WM_HINTS: flags, then input; the input field counts only with this flag.
+constexpr std::uint32_t wmHintsFields = 9;
+constexpr std::uint32_t inputHint = 1;
 constexpr std::uint32_t maxHostNameBytes = 256;
 constexpr std::uint32_t maxXSettingsBytes = 256 * 1024;
 
@@ -26,6 +30,8 @@ constexpr const char* atomNames[] = {
     "_NET_CLIENT_LIST",
     "_NET_CLIENT_LIST_STACKING",
     "_NET_ACTIVE_WINDOW",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_DESKTOP",
     "_NET_WM_PID",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_DESKTOP",
@@ -34,6 +40,8 @@ constexpr const char* atomNames[] = {
     "_NET_WM_USER_TIME",
     "_NET_WM_USER_TIME_WINDOW",
     "WM_STATE",
+    "WM_PROTOCOLS",
+    "WM_TAKE_FOCUS",
     "_NET_WM_STATE",
     "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_ICON",
@@ -272,6 +280,23 @@ std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window) {
         timeWindow && *timeWindow != XCB_NONE)
         holder = *timeWindow;
     return readCardinal(holder, atom(Atom::netWmUserTime), XCB_ATOM_CARDINAL);
+}
+
+bool X11Desktop::refusesFocus(xcb_window_t window) {
+    auto hints = readList(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, wmHintsFields);
+    // Without the hint, window managers give the focus.
+    if (!hints || hints->size() < 2 || !((*hints)[0] & inputHint) || (*hints)[1] != 0)
+        return false;
+    auto protocols = readList(window, atom(Atom::wmProtocols), XCB_ATOM_ATOM, maxProtocols);
+    return !protocols || std::find(protocols->begin(), protocols->end(), atom(Atom::wmTakeFocus)) == protocols->end();
+}
+
+std::optional<std::uint32_t> X11Desktop::desktopOf(xcb_window_t window) {
+    return readCardinal(window, atom(Atom::netWmDesktop), XCB_ATOM_CARDINAL);
+}
+
+std::optional<std::uint32_t> X11Desktop::currentDesktop() {
+    return readCardinal(root_, atom(Atom::netCurrentDesktop), XCB_ATOM_CARDINAL);
 }
 
 bool X11Desktop::skipsTaskbar(xcb_window_t window) {

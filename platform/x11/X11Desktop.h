@@ -27,6 +27,8 @@ public:
         netClientList,
         netClientListStacking,
         netActiveWindow,
+        netCurrentDesktop,
+        netWmDesktop,
         netWmPid,
         netWmWindowType,
         netWmWindowTypeDesktop,
@@ -35,6 +37,8 @@ public:
         netWmUserTime,
         netWmUserTimeWindow,
         wmState,
+        wmProtocols,
+        wmTakeFocus,
         netWmState,
         netWmStateSkipTaskbar,
         netWmIcon,
@@ -74,6 +78,11 @@ public:
     // From ICCCM WM_STATE: true for Iconic, false for Normal, none otherwise.
     std::optional<bool> isMinimized(xcb_window_t window);
     std::optional<std::uint32_t> userTime(xcb_window_t window);
+    // ICCCM: WM_HINTS says the window takes no input and WM_PROTOCOLS lacks WM_TAKE_FOCUS.
+    bool refusesFocus(xcb_window_t window);
+    // _NET_WM_DESKTOP of a window, _NET_CURRENT_DESKTOP of the screen.
+    std::optional<std::uint32_t> desktopOf(xcb_window_t window);
+    std::optional<std::uint32_t> currentDesktop();
     // _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
     bool skipsTaskbar(xcb_window_t window);
     // The raw _NET_WM_ICON cardinals; none when unset, unreadable, longer than maxCardinals

@@ -31,7 +31,13 @@ WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t 
 }
 
 ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner) {
-    return ClientFacts{window, owner, desktop.isNormalTopLevel(window), desktop.skipsTaskbar(window)};
+    return ClientFacts{window,
+                       owner,
+                       desktop.isNormalTopLevel(window),
+                       desktop.skipsTaskbar(window),
+                       desktop.refusesFocus(window),
+                       desktop.isMinimized(window) == true,
+                       desktop.desktopOf(window)};
 }
 
 std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized) {
@@ -92,8 +98,11 @@ bool X11RunningApplication::isTerminated() const {
 }
 
 bool X11RunningApplication::isActive() const {
-    auto active = desktop_->activeWindow();
-    return active && desktop_->owners({*active}).front() == pid_ && !isTerminated();
+    const auto clients = desktop_->clientsTopmostFirst();
+    const auto front =
+        frontWindow(desktop_->activeWindow(), clients.value_or(std::vector<xcb_window_t>{}), desktop_->currentDesktop(),
+                    [this](xcb_window_t window) { return readClientFacts(*desktop_, window, std::nullopt); });
+    return front && desktop_->owners({*front}).front() == pid_ && !isTerminated();
 }
 
 bool X11RunningApplication::activate() {

@@ -78,6 +78,7 @@ public:
         // state, not a change to report.
         clientListChanged_ = true;
         activeWindowChanged_ = true;
+        stackingChanged_ = true;
         update();
         reportsChanges_ = hasEventLoop_;
     }
@@ -189,7 +190,7 @@ private:
             return;
         updating_ = true;
         readEvents();
-        if (clientListChanged_ || activeWindowChanged_ || !changedClients_.empty()) {
+        if (clientListChanged_ || activeWindowChanged_ || stackingChanged_ || !changedClients_.empty()) {
             const bool regroupNeeded = clientListChanged_ || !changedClients_.empty();
             if (clientListChanged_) {
                 clientListChanged_ = false;
@@ -203,6 +204,11 @@ private:
             if (activeWindowChanged_) {
                 activeWindowChanged_ = false;
                 activeWindow_ = events_->activeWindow();
+            }
+            if (stackingChanged_) {
+                stackingChanged_ = false;
+                stacking_ = events_->clientsTopmostFirst().value_or(std::vector<xcb_window_t>{});
+                currentDesktop_ = events_->currentDesktop();
             }
             updateFront();
             updateLater();
@@ -235,17 +241,26 @@ private:
                 if (change->window == root) {
                     clientListChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientList);
                     activeWindowChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netActiveWindow);
+                    stackingChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientListStacking) ||
+                                        change->atom == events_->atom(X11Desktop::Atom::netCurrentDesktop);
                 } else if (change->atom == events_->atom(X11Desktop::Atom::netWmIcon)) {
                     forgetRefusedIcon(change->window);
-                } else if (change->atom == events_->atom(X11Desktop::Atom::netWmState) ||
-                           change->atom == events_->atom(X11Desktop::Atom::netWmWindowType) ||
-                           change->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+                } else if (isClientFact(change->atom)) {
                     if (!contains(changedClients_, change->window))
                         changedClients_.push_back(change->window);
                 }
             }
             std::free(event);
         }
+    }
+
+    // The properties ClientFacts are read from.
+    bool isClientFact(xcb_atom_t property) const {
+        using Atom = X11Desktop::Atom;
+        for (Atom fact : {Atom::netWmState, Atom::netWmWindowType, Atom::wmState, Atom::wmProtocols, Atom::netWmDesktop})
+            if (property == events_->atom(fact))
+                return true;
+        return property == XCB_ATOM_WM_TRANSIENT_FOR || property == XCB_ATOM_WM_HINTS;
     }
 
     void forgetRefusedIcon(xcb_window_t window) {
@@ -255,21 +270,23 @@ private:
     }
 
     // Reads the facts of new clients only; those of known ones are kept current by their
-    // own PropertyNotify events.
+    // own PropertyNotify events. A window id is new again when another client owns it now:
+    // the server hands out the ids of a client that has gone to the next one, and both
+    // changes of the list may arrive together.
     void readClientList() {
         auto clients = events_->clientsOldestFirst();
         if (!clients)
             return;
-        std::vector<xcb_window_t> added;
-        for (xcb_window_t window : *clients)
-            if (!clientFacts_.contains(window))
-                added.push_back(window);
+        const auto owners = events_->owners(*clients);
+        std::vector<std::pair<xcb_window_t, std::optional<pid_t>>> added;
+        for (std::size_t i = 0; i < clients->size(); ++i)
+            if (auto known = clientFacts_.find((*clients)[i]); known == clientFacts_.end() || known->second.owner != owners[i])
+                added.emplace_back((*clients)[i], owners[i]);
         // Watched before they are read, so no later change goes unseen.
-        for (xcb_window_t window : added)
+        for (const auto& [window, owner] : added)
             events_->watchProperties(window);
-        const auto owners = events_->owners(added);
-        for (std::size_t i = 0; i < added.size(); ++i)
-            clientFacts_[added[i]] = x11::readClientFacts(*events_, added[i], owners[i]);
+        for (const auto& [window, owner] : added)
+            clientFacts_[window] = x11::readClientFacts(*events_, window, owner);
         const std::unordered_set<xcb_window_t> current(clients->begin(), clients->end());
         std::erase_if(clientFacts_, [&current](const auto& item) { return !current.contains(item.first); });
         clientList_ = std::move(*clients);
@@ -347,9 +364,14 @@ private:
 
     void updateFront() {
         pid_t front = 0;
-        if (activeWindow_) {
+        const auto frontWindow =
+            x11::frontWindow(activeWindow_, stacking_, currentDesktop_, [this](xcb_window_t window) {
+                const auto facts = clientFacts_.find(window);
+                return facts == clientFacts_.end() ? std::nullopt : std::optional(facts->second);
+            });
+        if (frontWindow) {
             for (const Tracked& tracked : tracked_) {
-                if (contains(tracked.application->windows(), *activeWindow_)) {
+                if (contains(tracked.application->windows(), *frontWindow)) {
                     front = tracked.application->processIdentifier();
                     break;
                 }
@@ -400,12 +422,15 @@ private:
     std::unordered_map<xcb_window_t, ClientFacts> clientFacts_;
     std::vector<Tracked> tracked_;  // in the order first seen
     std::optional<xcb_window_t> activeWindow_;
+    std::vector<xcb_window_t> stacking_;  // _NET_CLIENT_LIST_STACKING, topmost first
+    std::optional<std::uint32_t> currentDesktop_;
     pid_t frontPid_ = 0;
 
     bool updating_ = false;
     bool updatePosted_ = false;
     bool clientListChanged_ = false;
     bool activeWindowChanged_ = false;
+    bool stackingChanged_ = false;
     std::vector<xcb_window_t> changedClients_;
 
     std::vector<Observation> observers_;
