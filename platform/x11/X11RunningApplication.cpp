@@ -31,13 +31,40 @@ WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t 
 }
 
 ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner) {
-    return ClientFacts{window,
-                       owner,
-                       desktop.isNormalTopLevel(window),
-                       desktop.skipsTaskbar(window),
-                       desktop.refusesFocus(window),
-                       desktop.isMinimized(window) == true,
-                       desktop.desktopOf(window)};
+    ClientFacts facts;
+    facts.window = window;
+    facts.owner = owner;
+    refreshClientFacts(desktop, facts, allClientFacts);
+    return facts;
+}
+
+unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property) {
+    using Atom = X11Desktop::Atom;
+    if (property == XCB_ATOM_WM_TRANSIENT_FOR || property == desktop.atom(Atom::netWmWindowType))
+        return topLevelFact;
+    if (property == desktop.atom(Atom::netWmState))
+        return taskbarFact;
+    if (property == XCB_ATOM_WM_HINTS || property == desktop.atom(Atom::wmProtocols))
+        return focusFact;
+    if (property == desktop.atom(Atom::wmState))
+        return minimizedFact;
+    if (property == desktop.atom(Atom::netWmDesktop))
+        return desktopFact;
+    return 0;
+}
+
+void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which) {
+    const xcb_window_t window = facts.window;
+    if (which & topLevelFact)
+        facts.normalTopLevel = desktop.isNormalTopLevel(window);
+    if (which & taskbarFact)
+        facts.skipsTaskbar = desktop.skipsTaskbar(window);
+    if (which & focusFact)
+        facts.refusesFocus = desktop.refusesFocus(window);
+    if (which & minimizedFact)
+        facts.minimized = desktop.isMinimized(window) == true;
+    if (which & desktopFact)
+        facts.desktop = desktop.desktopOf(window);
 }
 
 std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized) {

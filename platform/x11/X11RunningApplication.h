@@ -21,6 +21,20 @@ WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t 
 // The facts grouping needs about one client window.
 ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner);
 
+// The facts of a client, each read from properties of its own, so that a change reads
+// only what it can have changed.
+enum ClientFact : unsigned {
+    topLevelFact = 1 << 0,   // WM_TRANSIENT_FOR, _NET_WM_WINDOW_TYPE
+    taskbarFact = 1 << 1,    // _NET_WM_STATE
+    focusFact = 1 << 2,      // WM_HINTS, WM_PROTOCOLS
+    minimizedFact = 1 << 3,  // WM_STATE
+    desktopFact = 1 << 4,    // _NET_WM_DESKTOP
+    allClientFacts = (1 << 5) - 1,
+};
+// The facts a change of the property affects; 0 for a property they are not read from.
+unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property);
+void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which);
+
 // One application of the X11 workspace. What names it is read once, when it is first
 // seen; its windows and policy are kept current by the workspace. Main thread only.
 class X11RunningApplication final : public RunningApplication {

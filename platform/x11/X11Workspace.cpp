@@ -196,9 +196,9 @@ private:
                 clientListChanged_ = false;
                 readClientList();
             }
-            for (xcb_window_t window : std::exchange(changedClients_, {}))
+            for (const auto& [window, which] : std::exchange(changedClients_, {}))
                 if (auto facts = clientFacts_.find(window); facts != clientFacts_.end())
-                    facts->second = x11::readClientFacts(*events_, window, facts->second.owner);
+                    x11::refreshClientFacts(*events_, facts->second, which);
             if (regroupNeeded)
                 regroup();
             if (activeWindowChanged_) {
@@ -245,22 +245,17 @@ private:
                                         change->atom == events_->atom(X11Desktop::Atom::netCurrentDesktop);
                 } else if (change->atom == events_->atom(X11Desktop::Atom::netWmIcon)) {
                     forgetRefusedIcon(change->window);
-                } else if (isClientFact(change->atom)) {
-                    if (!contains(changedClients_, change->window))
-                        changedClients_.push_back(change->window);
+                } else if (const unsigned which = x11::clientFactsOf(*events_, change->atom)) {
+                    auto changed = std::find_if(changedClients_.begin(), changedClients_.end(),
+                                                [&](const auto& client) { return client.first == change->window; });
+                    if (changed == changedClients_.end())
+                        changedClients_.emplace_back(change->window, which);
+                    else
+                        changed->second |= which;
                 }
             }
             std::free(event);
         }
-    }
-
-    // The properties ClientFacts are read from.
-    bool isClientFact(xcb_atom_t property) const {
-        using Atom = X11Desktop::Atom;
-        for (Atom fact : {Atom::netWmState, Atom::netWmWindowType, Atom::wmState, Atom::wmProtocols, Atom::netWmDesktop})
-            if (property == events_->atom(fact))
-                return true;
-        return property == XCB_ATOM_WM_TRANSIENT_FOR || property == XCB_ATOM_WM_HINTS;
     }
 
     void forgetRefusedIcon(xcb_window_t window) {
@@ -431,7 +426,7 @@ private:
     bool clientListChanged_ = false;
     bool activeWindowChanged_ = false;
     bool stackingChanged_ = false;
-    std::vector<xcb_window_t> changedClients_;
+    std::vector<std::pair<xcb_window_t, unsigned>> changedClients_;  // with the facts to read again
 
     std::vector<Observation> observers_;
     ObserverToken lastToken_ = 0;
