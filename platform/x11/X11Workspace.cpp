@@ -54,7 +54,8 @@ std::optional<QString> publishedIconTheme(X11Desktop& desktop) {
 }
 
 // Keeps the running applications in a cache that follows the window manager: root
-// PropertyNotify for _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW, client PropertyNotify for
+// PropertyNotify for _NET_CLIENT_LIST, _NET_ACTIVE_WINDOW and the stacking order (a
+// program that never takes the focus is in front once raised), client PropertyNotify for
 // what decides the activation policy, and a pidfd per process for its end. Events are
 // read on a connection of their own, so that requests made through the application
 // handles never leave events queued inside xcb where the socket notifier cannot see
@@ -196,8 +197,9 @@ private:
                 clientListChanged_ = false;
                 readClientList();
             }
+            // Clients of no local process belong to no application: their changes cost nothing.
             for (const auto& [window, which] : std::exchange(changedClients_, {}))
-                if (auto facts = clientFacts_.find(window); facts != clientFacts_.end())
+                if (auto facts = clientFacts_.find(window); facts != clientFacts_.end() && facts->second.owner)
                     x11::refreshClientFacts(*events_, facts->second, which);
             if (regroupNeeded)
                 regroup();
