@@ -1,10 +1,12 @@
-// Clients that make the workspace work hard, on a real X server: icons larger than any
-// read may transfer or lying about their sides, and windows that change their type as
-// fast as the server takes it. Each costs bounded work, counted on the property reads.
+// What the workspace reads from other clients, on a real X server: the settings a desktop
+// publishes, and clients that make it work hard (icons larger than any read may transfer
+// or lying about their sides, windows that change their type in bursts), each at a
+// bounded cost, counted on the property reads.
 #include "X11Desktop.h"
 #include "X11RunningApplication.h"
 
 #include <platform/WindowIcon.h>
+#include <platform/XSettings.h>
 
 #include <FixtureClient.h>
 
@@ -16,7 +18,7 @@ using namespace std::chrono_literals;
 using pellix::testing::FixtureClient;
 using platform::x11::X11Desktop;
 
-class HostileClientDesktopTest : public testing::Test {
+class X11ClientReadsDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -31,7 +33,17 @@ protected:
     std::unique_ptr<platform::Workspace> workspace;
 };
 
-TEST_F(HostileClientDesktopTest, ARefusedIconIsReadOnceAndNeverPastTheCapUntilItChanges)
+TEST_F(X11ClientReadsDesktopTest, TheIconThemeComesFromTheSettingsManager)
+{
+    EXPECT_EQ(requests->xsettings(), std::nullopt) << "no settings manager yet";
+    auto manager = FixtureClient::start({"--windows", "0", "--xsettings-icon-theme", "Papirus-Dark"});
+    ASSERT_TRUE(manager);
+    const auto settings = requests->xsettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(platform::xsettingsString(*settings, "Net/IconThemeName"), QString("Papirus-Dark"));
+}
+
+TEST_F(X11ClientReadsDesktopTest, ARefusedIconIsReadOnceAndNeverPastTheCapUntilItChanges)
 {
     // Icons whose data merely falls short are the window manager's to replace (openbox
     // puts its own in their place); the unit tests of the icon data cover them.
@@ -69,7 +81,7 @@ TEST_F(HostileClientDesktopTest, ARefusedIconIsReadOnceAndNeverPastTheCapUntilIt
     }
 }
 
-TEST_F(HostileClientDesktopTest, ATypeFlippingBurstCostsOneReReadPerPass)
+TEST_F(X11ClientReadsDesktopTest, ATypeFlippingBurstCostsOneReReadPerPass)
 {
     auto quiet = FixtureClient::start({"--class", "Quiet"});
     auto flipper = FixtureClient::start({"--windows", "2", "--flip-types", "--class", "Flip"});
