@@ -107,8 +107,8 @@ double percentile(std::vector<double> values, double fraction)
 }
 
 // Clients of the kind that once made every switch late: ten windows with 16 MB icons
-// claiming sides no icon has, and windows changing their type as fast as the server takes
-// it. Running beside the applications, they should change the figures by little.
+// claiming sides no icon has, and windows changing their type in bursts. Running beside
+// the applications, they should change the figures by little.
 std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
 {
     std::vector<std::unique_ptr<FixtureClient>> clients;
@@ -173,6 +173,12 @@ std::optional<Figures> measure(int applications, int runs, bool hostileBeside = 
     return figures;
 }
 
+void printRow(const std::string& label, int runs, const Figures& figures)
+{
+    std::printf("%-6s %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", label.c_str(), runs, percentile(figures.mapped, 0.5),
+        percentile(figures.mapped, 0.95), percentile(figures.painted, 0.5), percentile(figures.painted, 0.95));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -196,13 +202,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "switch_latency_harness: the switch with %d applications did not complete\n", count);
             return 1;
         }
-        std::printf("%-6d %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", count, runs, percentile(figures->mapped, 0.5),
-            percentile(figures->mapped, 0.95), percentile(figures->painted, 0.5), percentile(figures->painted, 0.95));
+        printRow(std::to_string(count), runs, *figures);
     }
     if (const auto figures = measure(counts.front(), runs, true)) {
-        std::printf("%-6s %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", (std::to_string(counts.front()) + "+h").c_str(),
-            runs, percentile(figures->mapped, 0.5), percentile(figures->mapped, 0.95),
-            percentile(figures->painted, 0.5), percentile(figures->painted, 0.95));
+        printRow(std::to_string(counts.front()) + "+h", runs, *figures);
     } else {
         std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
         return 1;
