@@ -144,6 +144,13 @@ std::optional<fs::path> bundleExecutable(const fs::path& bundle)
     if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & S_IXUSR) == 0) {
         return std::nullopt;
     }
+    // A folder on the way may still be a link.
+    std::error_code error;
+    const fs::path folder = fs::canonical(bundle, error);
+    const fs::path resolved = error ? fs::path() : fs::canonical(executable, error);
+    if (error || std::ranges::mismatch(folder, resolved).in1 != folder.end()) {
+        return std::nullopt;
+    }
     return executable;
 }
 
