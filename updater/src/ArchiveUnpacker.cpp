@@ -134,13 +134,7 @@ void writeFile(archive* reader, int parent, const std::string& name, mode_t mode
             throw UnpackRefused("the archive unpacks to more than its limit");
         }
         budget -= static_cast<std::uint64_t>(got);
-        for (la_ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(file.get(), buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno != EINTR) {
-                refuseSystem("write", name);
-            }
-            done += written > 0 ? written : 0;
-        }
+        platform::writeAll(file, buffer.data(), static_cast<std::size_t>(got), name);
     }
 }
 

@@ -49,16 +49,7 @@ void writeNewFile(const fs::path& path, const QByteArray& data)
     if (!file) {
         platform::throwErrno("open", path);
     }
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t written = ::write(file.get(), data.constData() + done, static_cast<std::size_t>(data.size() - done));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            platform::throwErrno("write", path);
-        }
-        done += written;
-    }
+    platform::writeAll(file, data.constData(), static_cast<std::size_t>(data.size()), path);
     file.close("close", path);
 }
 
