@@ -31,8 +31,6 @@ public:
     // Asked for when shown, so that it follows the updater language of that moment.
     QString description() const;
 
-    friend bool operator==(const Error& error, Failure failure) { return error.failure_ == failure; }
-
 private:
     std::optional<Failure> failure_;
     QString systemText_;
