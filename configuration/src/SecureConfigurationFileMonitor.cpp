@@ -1,4 +1,5 @@
 #include <MacConfiguration/SecureConfigurationFileMonitor.h>
+#include <MacConfiguration/SyncConflictProbe.h>
 #include <MacConfiguration/StandardPath.h>
 
 #include <platform/FileDescriptor.h>
@@ -119,7 +120,7 @@ private:
         } else if (event.wd == folderWatch_ && folderWatch_ >= 0) {
             if (event.mask & folderGoneEvents) {
                 folderGone();
-            } else if ((event.mask & fileEvents) && event.len > 0 && fileName_ == event.name) {
+            } else if ((event.mask & fileEvents) && event.len > 0 && concernsFile(event.name)) {
                 onChange_();
             }
         } else if (event.wd == ancestorWatch_ && ancestorWatch_ >= 0) {
@@ -128,6 +129,13 @@ private:
             }
         }
         // Anything else belongs to a watch already dropped.
+    }
+
+    // The file itself, or a sync client's conflict copy of it: a copy appearing or going
+    // changes what a read of the file answers.
+    bool concernsFile(const char* name) const
+    {
+        return fileName_ == name || SyncConflictProbe::isConflictCopyName(fileName_, name);
     }
 
     void folderGone()

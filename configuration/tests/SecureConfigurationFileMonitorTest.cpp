@@ -178,10 +178,11 @@ TEST_F(MonitorTest, AFolderThatCannotBeWatchedFailsTheStartAndStaysIdle)
     EXPECT_TRUE(monitor.isMonitoring());
 }
 
-TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
+TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingElse)
 {
     const auto other = file.parent_path() / "other.json";
     const auto aside = folder / "aside.json";
+    const auto conflictCopy = file.parent_path() / "config (conflicted copy 2024-01-01 120000).json";
     struct Case {
         const char* change;
         std::function<void()> before;
@@ -211,6 +212,10 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
          },
          [&] { std::filesystem::rename(other, file); },
          1},
+        // A conflict copy decides whether the file can be read: its coming and going count.
+        {"conflict copy appears", {}, [&] { writeFile(conflictCopy, "x"); }, 1},
+        {"conflict copy resolved", [&] { writeFile(conflictCopy, "x"); }, [&] { std::filesystem::remove(conflictCopy); }, 1},
+        {"conflict copy of another file", {}, [&] { writeFile(file.parent_path() / "other.sync-conflict-20240101-120000-ABCDEFG.json", "x"); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);

@@ -8,8 +8,8 @@ namespace MacConfiguration {
 
 // Reports every change to one file, by anybody: another process, the sync client, or this
 // process's own repository. It watches the file's folder through inotify and keeps only
-// the entries with the file's name: a write, a deletion, a change of attributes, a rename
-// onto or away from the name. It reads nothing; the owner decides what a report means.
+// the entries with the file's name or the name of a sync client's conflict copy of it: a
+// write, a deletion, a change of attributes, a rename onto or away from the name. It reads nothing; the owner decides what a report means.
 //
 // onChange runs on the monitor's own thread ("md.corvane.mac-", the first 15 bytes of
 // "md.corvane.mac-configuration-monitor"), one report at a time; a handler that touches
