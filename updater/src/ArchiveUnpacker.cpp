@@ -1,5 +1,7 @@
 #include "ArchiveUnpacker.h"
 
+#include "PathWithin.h"
+
 #include <platform/FileDescriptor.h>
 
 #include <archive.h>
@@ -204,8 +206,7 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
             std::distance(relative.begin(), relative.end()) >= 2 ? top / *relative.begin() : top;
         std::error_code error;
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(link, error);
-        const auto [end, unused] = std::ranges::mismatch(boundary, resolved);
-        if (error || end != boundary.end()) {
+        if (error || !isWithin(boundary, resolved)) {
             throw UnpackRefused("a link that leaves its folder: " + relative.string());
         }
     }

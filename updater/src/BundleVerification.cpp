@@ -1,5 +1,6 @@
 #include "Ed25519.h"
 #include "InstallerSteps.h"
+#include "PathWithin.h"
 
 #include <OrvelAppUpdater/BundleSeal.h>
 #include <OrvelAppUpdater/DecimalInteger.h>
@@ -148,7 +149,7 @@ std::optional<fs::path> bundleExecutable(const fs::path& bundle)
     std::error_code error;
     const fs::path folder = fs::canonical(bundle, error);
     const fs::path resolved = error ? fs::path() : fs::canonical(executable, error);
-    if (error || std::ranges::mismatch(folder, resolved).in1 != folder.end()) {
+    if (error || !isWithin(folder, resolved)) {
         return std::nullopt;
     }
     return executable;

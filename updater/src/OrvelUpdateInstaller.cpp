@@ -3,6 +3,7 @@
 
 #include "ArchiveUnpacker.h"
 #include "InstallerSteps.h"
+#include "PathWithin.h"
 #include "Sha256.h"
 #include "StagingArea.h"
 #include "UpdaterCopy.h"
@@ -143,8 +144,7 @@ void checkReplaceable(const fs::path& installed, const QString& identifier)
     struct stat status {};
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(installed, error);
-    const fs::path usr("/usr");
-    const bool underUsr = std::ranges::mismatch(usr, resolved).in1 == usr.end();
+    const bool underUsr = isWithin("/usr", resolved);
     if (!installed.is_absolute() || ::lstat(installed.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         bundleIdentifier(installed) != identifier || identifier.isEmpty() || error || underUsr ||
         ::access(resolved.parent_path().c_str(), W_OK | X_OK) != 0) {

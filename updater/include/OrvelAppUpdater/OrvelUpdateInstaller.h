@@ -51,8 +51,8 @@ void checkReplaceable(const std::filesystem::path& installed, const OrvelUpdateC
 
 // Checks that installed can be replaced and that the staged bundle is still intact, then
 // starts the staged application as the update helper that replaces installed once this
-// process has ended. Returns as soon as the helper runs. Throws Error, or the platform's
-// error when the helper cannot be started.
+// process has ended. Returns as soon as the helper runs. Throws Error, with the system's
+// text when the helper cannot be started.
 void launchHelper(const std::filesystem::path& stagedApplication, const std::filesystem::path& installed,
                   const OrvelUpdateConfiguration& configuration);
 
