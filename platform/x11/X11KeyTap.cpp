@@ -3,6 +3,7 @@
 #include "X11Keysyms.h"
 #include "XcbConnection.h"
 
+#include <platform/SessionType.h>
 #include <platform/X11KeyboardLayout.h>
 
 // xkb.h names a structure field "explicit", which C++ reserves.
@@ -10,8 +11,6 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
-#include <string_view>
 #include <utility>
 
 namespace platform::x11 {
@@ -19,12 +18,6 @@ namespace {
 
 constexpr std::uint32_t keysymNumLock = 0xff7f;
 constexpr std::int64_t tabKeyCode = 48;
-
-bool isWaylandOnlySession()
-{
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return type && std::string_view(type) == "wayland";
-}
 
 bool enableDetectableAutoRepeat(xcb_connection_t* connection)
 {
