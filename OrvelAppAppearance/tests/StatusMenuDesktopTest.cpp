@@ -4,12 +4,12 @@
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
 
 #include <EventLoopWait.h>
+#include <Trayer.h>
 #include <XTestKeyboard.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -19,11 +19,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace OrvelAppAppearance;
 using pellix::testing::processEventsUntil;
+using pellix::testing::Trayer;
+using pellix::testing::trayHostRuns;
 
 namespace {
 
@@ -34,50 +35,6 @@ namespace {
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }();
-
-bool trayHostRuns(xcb_connection_t* connection)
-{
-    const char name[] = "_NET_SYSTEM_TRAY_S0";
-    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
-    if (!atom) {
-        return false;
-    }
-    auto* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
-    const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
-    std::free(owner);
-    std::free(atom);
-    return runs;
-}
-
-// trayer on one edge of the screen, stopped by its pid, bounded in time.
-class Trayer {
-public:
-    explicit Trayer(const char* edge)
-    {
-        process_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QString::fromLatin1(edge),
-                                                  QStringLiteral("--align"), QStringLiteral("right"),
-                                                  QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                                  QStringLiteral("--width"), QStringLiteral("120"),
-                                                  QStringLiteral("--height"), QStringLiteral("28")});
-        process_.waitForStarted(5000);
-    }
-    ~Trayer()
-    {
-        if (process_.state() == QProcess::NotRunning) {
-            return;
-        }
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-
-private:
-    QProcess process_;
-};
 
 class TrayPopover : public ::testing::Test {
 protected:

@@ -48,8 +48,7 @@ std::unique_ptr<QMenu> buildMainMenu(const MenuActions& actions)
     addItem(*application, localized(QStringLiteral("检查更新…")), actions.checkForUpdates);
     application->addSeparator();
     addItem(*application, localized(QStringLiteral("退出 Pellix")), actions.quit, QStringLiteral("q"));
-    QAction* top = mainMenu->addAction(QString());
-    top->setMenu(application);
+    mainMenu->addAction(application->menuAction());
 
     OrvelAppAppearance::OrvelEditingMenu::install(*mainMenu, localized);
     OrvelAppAppearance::OrvelWindowMenu::install(*mainMenu, localized);

@@ -15,7 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <platform/UserProcesses.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <ostream>
+#include <thread>
+
+extern char** environ;
 
 namespace {
 
@@ -177,9 +188,48 @@ QString makeBundle(const QTemporaryDir& root, const QString& folder, const QStri
     QFile infoFile(bundle + QStringLiteral("/Info.json"));
     EXPECT_TRUE(infoFile.open(QIODevice::WriteOnly));
     infoFile.write(info.toUtf8());
-    QFile executable(bundle + QStringLiteral("/bin/switcher"));
-    EXPECT_TRUE(executable.open(QIODevice::WriteOnly));
-    return executable.fileName();
+    const QString executable = bundle + QStringLiteral("/bin/switcher");
+    // A real program, so that the bundle can also run.
+    EXPECT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), executable));
+    return executable;
+}
+
+// A program running from a bundle, ended by its pid, bounded in time.
+class RunningBundle {
+public:
+    explicit RunningBundle(const QString& executable)
+    {
+        const QByteArray path = executable.toLocal8Bit();
+        char seconds[] = "60";
+        char* const arguments[] = {const_cast<char*>(path.constData()), seconds, nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, path.constData(), nullptr, nullptr, arguments, environ), 0);
+    }
+    ~RunningBundle()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Until the process shows its own executable in /proc (it starts as a fork of the test).
+bool waitUntilExecuting(pid_t pid, const QString& executable)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto found = platform::userProcessesInStartOrder([&](const QString& path) { return path == executable; });
+        if (std::any_of(found.begin(), found.end(), [&](const platform::UserProcess& each) { return each.pid == pid; }))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
@@ -207,6 +257,32 @@ TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
     EXPECT_FALSE(Zintor::mayBelongToBundle(QStringLiteral("/usr/bin/brevox")));
     EXPECT_FALSE(Zintor::mayBelongToBundle(QStringLiteral("/opt/.app/bin/brevox")));
     EXPECT_TRUE(Zintor::mayBelongToBundle(QStringLiteral("/opt/Brevox.APP/bin/brevox")));
+}
+
+TEST(ConflictingSwitcher, TheOldestRunningOneOfThisUserIsFound)
+{
+    QTemporaryDir older(QDir::temp().filePath(QStringLiteral("XXXXXX")));
+    QTemporaryDir newer(QDir::temp().filePath(QStringLiteral("XXXXXX")));
+    const QString first = makeBundle(older, QStringLiteral("Brevox.app"),
+        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
+    const QString second = makeBundle(newer, QStringLiteral("brevox.APP"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(), std::nullopt);
+
+    const RunningBundle oldest(first);
+    ASSERT_TRUE(waitUntilExecuting(oldest.pid(), first));
+    const RunningBundle youngest(second);
+    ASSERT_TRUE(waitUntilExecuting(youngest.pid(), second));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(), QStringLiteral("Older"));
+
+    // Oldest first, and this process is never offered.
+    std::vector<pid_t> order;
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    for (const platform::UserProcess& each : platform::userProcessesInStartOrder([&](const QString& path) {
+             EXPECT_NE(path, self);
+             return path == first || path == second;
+         }))
+        order.push_back(each.pid);
+    EXPECT_EQ(order, (std::vector<pid_t>{oldest.pid(), youngest.pid()}));
 }
 
 TEST(Supervision, ANamelessConflictingSwitcherKeepsTheTapStopped)

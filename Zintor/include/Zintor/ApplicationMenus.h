@@ -26,10 +26,9 @@ struct StatusMenu {
 };
 StatusMenu buildStatusMenu(const MenuActions& actions, bool enabled);
 
-// The main menu: one item without a title whose submenu "Pellix" holds settings, check for
-// updates and quit, then the Edit and Window menus. Nothing shows it on this desktop and its
-// shortcuts never fire by themselves: key equivalents reach it only through
-// KeyEquivalentDispatcher.
+// The main menu: the submenu "Pellix", holding settings, check for updates and quit, then the
+// Edit and Window menus. Nothing shows it on this desktop and its shortcuts never fire by
+// themselves: key equivalents reach it only through KeyEquivalentDispatcher.
 std::unique_ptr<QMenu> buildMainMenu(const MenuActions& actions);
 
 }  // namespace Zintor

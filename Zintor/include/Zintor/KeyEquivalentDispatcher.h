@@ -14,7 +14,6 @@ namespace Zintor {
 // one. The switcher panel and popover menus (tool and popup windows) keep their keys.
 // Installed on the application; the main menu must outlive it.
 class KeyEquivalentDispatcher final : public QObject {
-    Q_OBJECT
 public:
     explicit KeyEquivalentDispatcher(const QWidget& mainMenu, QObject* parent = nullptr);
 
