@@ -1,7 +1,12 @@
 #include <Zintor/AppController.h>
 
+#include <Zintor/ApplicationMenus.h>
 #include <Zintor/CloudDrive.h>
+#include <Zintor/ConflictingSwitcher.h>
 #include <Zintor/Localization.h>
+#include <Zintor/RabbitMenuIcon.h>
+
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <platform/ProcessArguments.h>
@@ -17,9 +22,6 @@
 
 namespace Zintor {
 namespace {
-
-constexpr double permissionInterval = 2.0;
-constexpr double permissionTolerance = 0.1;
 
 std::optional<QString> failureMessage(ZintorCore::ApplicationActivationFailure failure)
 {
@@ -45,7 +47,8 @@ double doubleClickInterval()
 }  // namespace
 
 AppController::AppController(DesktopServices services, LaunchContext launch, QObject* parent)
-    : QObject(parent), services_(std::move(services)), launch_(std::move(launch))
+    : QObject(parent), services_(std::move(services)), launch_(std::move(launch)),
+      startupPalette_(QGuiApplication::palette())
 {
     // Process activities (App Nap) have no counterpart here.
     keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
@@ -63,10 +66,19 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
         services_.windowServer);
     configureSwitcher();
+    supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
+        [&trust = services_.trust] { return trust.isTrusted(); }, findConflictingSwitcher, *keyboard_,
+        *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
+        [this](bool on) {
+            if (enabledItem_) {
+                enabledItem_->setChecked(on);
+            }
+        }});
 }
 
 AppController::~AppController()
 {
+    supervisor_.reset();
     keyboard_.reset();
 }
 
@@ -115,6 +127,12 @@ void AppController::applicationDidFinishLaunching()
             self->refreshPermission();
         }
     };
+    statusItem_->setVisible(preferences_->showsMenuBarIcon());
+    preferences_->onMenuBarVisibilityChanged = [self = QPointer(this)] {
+        if (self) {
+            self->statusItem_->setVisible(self->preferences_->showsMenuBarIcon());
+        }
+    };
     note(QStringLiteral("switcher.start"));
     switcher_->start();
     keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
@@ -124,12 +142,7 @@ void AppController::applicationDidFinishLaunching()
     if (!preview) {
         refreshPermission();
         note(QStringLiteral("permissionTimer.start"));
-        permissionTimer_ = services_.scheduler.repeating(permissionInterval, permissionTolerance,
-            [self = QPointer(this)] {
-                if (self) {
-                    self->refreshPermission();
-                }
-            });
+        supervisor_->startTimer();
         if (!launch_.launchedAsLoginItem) {
             switcher_->dismiss();
             showSettingsWindow();
@@ -187,6 +200,22 @@ void AppController::applyWindowAppearance()
 void AppController::buildMenu()
 {
     note(QStringLiteral("buildMenu"));
+    // No updater runs in the controller yet, so checking for updates has nothing to ask.
+    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, {}, [this] { quit(); }};
+
+    // The toolkit's tray icon always has its button: the image, tool tip and menu are set
+    // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_->setIcon(RabbitMenuIcon::icon(RabbitMenuIcon::trayColor(startupPalette_)));
+    statusItem_->setToolTip(localized(QStringLiteral("Pellix · 首字母切换")));
+    StatusMenu status = buildStatusMenu(actions, preferences_->enabled());
+    statusMenu_ = std::move(status.menu);
+    enabledItem_ = status.enabledItem;
+    OrvelAppAppearance::OrvelStatusMenu::attach(statusItem_.get(), statusMenu_.get());
+
+    mainMenu_ = buildMainMenu(actions);
+    keyEquivalents_ = std::make_unique<KeyEquivalentDispatcher>(*mainMenu_);
+    QCoreApplication::instance()->installEventFilter(keyEquivalents_.get());
 }
 
 bool AppController::runAppearanceAudit()
@@ -197,17 +226,7 @@ bool AppController::runAppearanceAudit()
 void AppController::refreshPermission()
 {
     note(QStringLiteral("refreshPermission"));
-    const bool trusted = services_.trust.isTrusted();
-    lastPermission_ = trusted;
-    preferences_->setTrusted(trusted);
-    if (trusted && preferences_->enabled()) {
-        if (!keyboard_->isInstalled()) {
-            keyboard_->start();
-        }
-    } else if (keyboard_->isInstalled()) {
-        keyboard_->stop();
-    }
-    preferences_->setListening(keyboard_->isInstalled());
+    supervisor_->refresh();
 }
 
 bool AppController::applicationShouldHandleReopen()
@@ -240,9 +259,9 @@ void AppController::applicationWillTerminate()
     switcher_->stop();
     note(QStringLiteral("keyboard.stop"));
     keyboard_->stop();
-    if (permissionTimer_) {
+    if (supervisor_->timerRunning()) {
         note(QStringLiteral("permissionTimer.invalidate"));
-        permissionTimer_->invalidate();
+        supervisor_->stopTimer();
     }
     note(QStringLiteral("panel.hide"));
     panel_->hide();
