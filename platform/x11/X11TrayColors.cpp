@@ -7,14 +7,8 @@
 namespace platform {
 namespace {
 
+using x11::internAtom;
 using x11::owned;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
-{
-    const auto reply = owned(xcb_intern_atom_reply(connection,
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
 
 std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenNumber)
 {
