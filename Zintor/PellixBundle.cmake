@@ -21,5 +21,5 @@ install(TARGETS Pellix RUNTIME DESTINATION "${PELLIX_INSTALLED_BUNDLE}/bin")
 install(DIRECTORY "${PELLIX_BUNDLE}/share/" DESTINATION "${PELLIX_INSTALLED_BUNDLE}/share")
 install(FILES "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop"
   DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/applications")
-install(FILES resources/AppIcon.png DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/icons/hicolor/512x512/apps"
+install(FILES resources/AppIcon-512.png DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/icons/hicolor/512x512/apps"
   RENAME com.corvane.zintor.png)
