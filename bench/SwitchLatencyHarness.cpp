@@ -6,7 +6,7 @@
 // alttab too when it is installed. Runs end alternately with Escape and with an activation.
 // Each scenario is one function below and prints its own table.
 //   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
-//   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at 40, 1000 switches at 40)
+//   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
 #include "DamageWatcher.h"
 #include "road/SwitcherRoad.h"
 
@@ -372,7 +372,7 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     QApplication application(argc, argv);
     std::vector<OpenRow> rows;
-    const int stepsAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
+    const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
                             ? 40
                             : options.counts.back();
     AltTab altTab;
@@ -393,11 +393,11 @@ int main(int argc, char** argv)
             }
             rows.push_back({switcher.name, count, std::move(*figures)});
         }
-        if (count == stepsAt && options.steps > 0 && !measureTabSteps(desktop, count, options.steps)) {
+        if (options.steps > 0 && !measureTabSteps(desktop, count, options.steps)) {
             std::fprintf(stderr, "switch_latency_harness: the Tab steps did not complete\n");
             return 1;
         }
-        if (count == stepsAt && options.memorySwitches > 0 &&
+        if (count == memoryAt && options.memorySwitches > 0 &&
             !measureMemory(desktop, count, options.memorySwitches)) {
             std::fprintf(stderr, "switch_latency_harness: the repeated switches did not complete\n");
             return 1;

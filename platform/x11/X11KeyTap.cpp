@@ -185,7 +185,10 @@ void X11KeyTap::process(const xcb_generic_event_t* event)
         return;
     // Key press and release events share one layout.
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    const KeyEvent translated = translate(key->detail, type == XCB_KEY_PRESS, key->state);
+    KeyEvent translated = translate(key->detail, type == XCB_KEY_PRESS, key->state);
+    translated.hasPointer = key->same_screen;
+    translated.pointerX = key->root_x;
+    translated.pointerY = key->root_y;
     const bool swallow = client_.handle(translated);
     const bool hold = client_.holdsKeyboard();
     std::lock_guard lock(mutex_);
