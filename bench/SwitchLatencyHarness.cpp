@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -262,8 +263,11 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Switches with the keyboard tap stopped and started between them, as the application
-// does when the user turns it off and on; resident memory must not grow.
+long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
+// Switches, every other one activating an application, with the keyboard tap stopped and
+// started between them, as the application does when the user turns it off and on;
+// resident memory must not grow.
 bool measureMemory(Desktop& desktop, int applications, int switches)
 {
     XTestKeyboard& keyboard = desktop.keyboard();
@@ -271,16 +275,19 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
     SwitcherRoad& road = desktop.road();
     const int warmUp = std::min(50, switches / 4);
     const xcb_window_t panel = desktop.panelWindow();
-    long before = 0;
+    long before = 0, heapBefore = 0;
     for (int round = 0; round < switches; ++round) {
-        if (round == warmUp)
+        if (round == warmUp) {
             before = residentKilobytes();
+            heapBefore = heapKilobytes();
+        }
         desktop.beginRound();
         keyboard.press(superL);
         keyboard.type(tab);
         if (!processEventsUntil([&] { return desktop.painted() && watcher.isMapped(panel); }))
             return false;
-        keyboard.type(escape);
+        if (round % 2 == 1)
+            keyboard.type(escape);
         keyboard.release(superL);
         if (!processEventsUntil([&] { return !watcher.isMapped(panel) && road.isIdle(); }))
             return false;
@@ -288,12 +295,13 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
         if (!road.tap().start())
             return false;
     }
-    const long after = residentKilobytes();
+    const long after = residentKilobytes(), heapAfter = heapKilobytes();
     const int counted = switches - warmUp;
-    std::printf("\nMemory at %d apps over %d switches (tap stopped and started between): resident %ld KB -> %ld KB,"
-                " %+.2f KB per switch\n",
-                applications, counted, before, after,
-                counted > 0 ? static_cast<double>(after - before) / counted : 0.0);
+    const double rounds = std::max(1, counted);
+    std::printf("\nMemory at %d apps over %d switches (half of them activating, tap stopped and started between): resident %ld KB -> %ld KB"
+                " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
+                applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
+                heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);
     return true;
 }
 

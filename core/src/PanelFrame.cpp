@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZintorCore {
 namespace {
@@ -49,8 +50,10 @@ QPoint logicalPoint(QPoint devicePoint, const std::vector<ScreenArea>& screens)
         // A screen keeps its corner in both coordinates; only its extent is scaled.
         const QRect device(screen.frame.topLeft(), QSizeF(screen.frame.size() * screen.ratio).toSize());
         if (device.contains(devicePoint)) {
+            // Rounded down, so that a point stays on the screen it is on.
             const QPointF offset = QPointF(devicePoint - device.topLeft()) / screen.ratio;
-            return screen.frame.topLeft() + offset.toPoint();
+            return screen.frame.topLeft() + QPoint(static_cast<int>(std::floor(offset.x())),
+                                                   static_cast<int>(std::floor(offset.y())));
         }
     }
     return devicePoint;
