@@ -211,28 +211,29 @@ bool measureTabSteps(Desktop& desktop, int applications, int steps)
     XTestKeyboard& keyboard = desktop.keyboard();
     DamageWatcher& watcher = desktop.watcher();
     const xcb_window_t panel = desktop.panelWindow();
-    desktop.beginRound();
-    keyboard.press(superL);
-    keyboard.type(tab);
-    if (!processEventsUntil([&] {
+    // Types Tab and waits until the panel has drawn and gone quiet again.
+    const auto tabAndWait = [&] {
+        keyboard.type(tab);
+        const bool drawn = processEventsUntil([&] {
             const auto seen = watcher.window(panel);
             return seen && seen->firstDamage;
-        }))
+        });
+        if (drawn)
+            waitForQuietDamage(watcher, panel);
+        return drawn;
+    };
+    desktop.beginRound();
+    keyboard.press(superL);
+    if (!tabAndWait())
         return false;
-    waitForQuietDamage(watcher, panel);
 
     std::vector<double> first, last, covered;
     for (int step = 0; step < steps; ++step) {
         desktop.beginRound();
         keyboard.roundTrip();
         const auto sent = Clock::now();
-        keyboard.type(tab);
-        if (!processEventsUntil([&] {
-                const auto seen = watcher.window(panel);
-                return seen && seen->firstDamage;
-            }))
+        if (!tabAndWait())
             return false;
-        waitForQuietDamage(watcher, panel);
         const auto seen = watcher.window(panel);
         first.push_back(milliseconds(*seen->firstDamage - sent));
         last.push_back(milliseconds(*seen->lastDamage - sent));
