@@ -87,6 +87,11 @@ public:
     }
 
     SwitcherRoad& road() { return *road_; }
+    void forgetClientLines()
+    {
+        for (const auto& client : clients_)
+            client->forgetLines();
+    }
     XTestKeyboard& keyboard() { return keyboard_; }
     DamageWatcher& watcher() { return watcher_; }
     xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(road_->panel().window()->winId()); }
@@ -295,6 +300,7 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
         road.tap().stop();
         if (!road.tap().start())
             return false;
+        desktop.forgetClientLines();
     }
     const long after = residentKilobytes(), heapAfter = heapKilobytes();
     const int counted = switches - warmUp;
