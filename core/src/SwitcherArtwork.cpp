@@ -49,48 +49,54 @@ void paintCard(QImage& image, double radius, double lineWidth, const QColor& fil
 
 QColor SwitcherArtwork::cardFill(bool translucent) { return translucent ? kCardFill : kCardFillOpaque; }
 
-// Put together from four corners drawn once and rectangles filled without blending, so a
-// new size (a session with another number of applications) costs copies only.
-const QImage& SwitcherArtwork::card(QSize devicePixels, qreal ratio, bool translucent)
+const SwitcherArtwork::CardCorners& SwitcherArtwork::cardCorners(qreal ratio, bool translucent)
 {
-    if (card_.size() == devicePixels && cardTranslucent_ == translucent && cardRatio_ == ratio)
-        return card_;
-    cardTranslucent_ = translucent;
-    cardRatio_ = ratio;
+    if (corners_.ratio == ratio && corners_.translucent == translucent)
+        return corners_;
     const double radius = kCardCornerRadius * ratio;
-    const int corner = static_cast<int>(std::ceil(radius));
-    const int line = std::max(1, static_cast<int>(std::lround(ratio)));
-    const QColor fill = cardFill(translucent);
-    card_ = QImage(devicePixels, QImage::Format_ARGB32_Premultiplied);
-    if (devicePixels.width() < 2 * corner + 2 || devicePixels.height() < 2 * corner + 2) {
-        paintCard(card_, radius, line, fill);
-        card_.setDevicePixelRatio(ratio);
-        return card_;
-    }
-    // A small card holds the four corners and, between them, the straight edge's colours.
-    QImage corners(2 * corner + 2, 2 * corner + 2, QImage::Format_ARGB32_Premultiplied);
-    paintCard(corners, radius, line, fill);
-    const QColor edge = corners.pixelColor(corner + 1, 0);
-    const QColor inside = corners.pixelColor(corner + 1, corner + 1);
+    corners_.corner = static_cast<int>(std::ceil(radius));
+    corners_.line = std::max(1, static_cast<int>(std::lround(ratio)));
+    corners_.image = QImage(2 * corners_.corner + 2, 2 * corners_.corner + 2, QImage::Format_ARGB32_Premultiplied);
+    paintCard(corners_.image, radius, corners_.line, cardFill(translucent));
+    corners_.edge = corners_.image.pixelColor(corners_.corner + 1, 0);
+    corners_.inside = corners_.image.pixelColor(corners_.corner + 1, corners_.corner + 1);
+    corners_.translucent = translucent;
+    corners_.ratio = ratio;
+    return corners_;
+}
 
-    const int w = devicePixels.width(), h = devicePixels.height();
-    card_.fill(Qt::transparent);
-    QPainter painter(&card_);
+// Put together from corners drawn once and rectangles filled without blending, in device
+// pixels: a card of any size costs copies only.
+void SwitcherArtwork::drawCard(QPainter& painter, QSizeF size, bool translucent)
+{
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const CardCorners& c = cardCorners(ratio, translucent);
+    const int w = static_cast<int>(std::lround(size.width() * ratio));
+    const int h = static_cast<int>(std::lround(size.height() * ratio));
+    const int corner = c.corner, line = c.line;
+    painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(corner, 0, w - 2 * corner, h), inside);
-    painter.fillRect(QRect(0, corner, w, h - 2 * corner), inside);
-    painter.fillRect(QRect(corner, 0, w - 2 * corner, line), edge);
-    painter.fillRect(QRect(corner, h - line, w - 2 * corner, line), edge);
-    painter.fillRect(QRect(0, corner, line, h - 2 * corner), edge);
-    painter.fillRect(QRect(w - line, corner, line, h - 2 * corner), edge);
-    const int far = corners.width() - corner;
-    painter.drawImage(QPoint(0, 0), corners, QRect(0, 0, corner, corner));
-    painter.drawImage(QPoint(w - corner, 0), corners, QRect(far, 0, corner, corner));
-    painter.drawImage(QPoint(0, h - corner), corners, QRect(0, far, corner, corner));
-    painter.drawImage(QPoint(w - corner, h - corner), corners, QRect(far, far, corner, corner));
-    painter.end();
-    card_.setDevicePixelRatio(ratio);
-    return card_;
+    // Device pixels from here on.
+    painter.scale(1 / ratio, 1 / ratio);
+    if (w < 2 * corner + 2 || h < 2 * corner + 2) {
+        QImage small(w, h, QImage::Format_ARGB32_Premultiplied);
+        paintCard(small, kCardCornerRadius * ratio, line, cardFill(translucent));
+        painter.drawImage(QPoint(0, 0), small);
+        painter.restore();
+        return;
+    }
+    painter.fillRect(QRect(corner, 0, w - 2 * corner, h), c.inside);
+    painter.fillRect(QRect(0, corner, w, h - 2 * corner), c.inside);
+    painter.fillRect(QRect(corner, 0, w - 2 * corner, line), c.edge);
+    painter.fillRect(QRect(corner, h - line, w - 2 * corner, line), c.edge);
+    painter.fillRect(QRect(0, corner, line, h - 2 * corner), c.edge);
+    painter.fillRect(QRect(w - line, corner, line, h - 2 * corner), c.edge);
+    const int far = c.image.width() - corner;
+    painter.drawImage(QPoint(0, 0), c.image, QRect(0, 0, corner, corner));
+    painter.drawImage(QPoint(w - corner, 0), c.image, QRect(far, 0, corner, corner));
+    painter.drawImage(QPoint(0, h - corner), c.image, QRect(0, far, corner, corner));
+    painter.drawImage(QPoint(w - corner, h - corner), c.image, QRect(far, far, corner, corner));
+    painter.restore();
 }
 
 void SwitcherArtwork::drawPiece(QPainter& painter, const QString& key, const QRectF& rect,

@@ -20,9 +20,10 @@ inline constexpr double kCardCornerRadius = 24;
 // worker threads). Main thread only.
 class SwitcherArtwork {
 public:
-    // The card of the given size in device pixels: its fill and its one-pixel outline,
-    // transparent outside the rounded corners. Translucent over a compositing desktop.
-    const QImage& card(QSize devicePixels, qreal ratio, bool translucent);
+    // Replaces what is under the painter's clip with the card of the given size: its fill and
+    // its one-pixel outline, transparent outside the rounded corners. Translucent over a
+    // compositing desktop.
+    void drawCard(QPainter& painter, QSizeF size, bool translucent);
     // Draws the selection behind the tile.
     void drawSelection(QPainter& painter, const QRectF& tile, const QColor& accent);
     // Draws the badge, fill, border and text, in its rectangle.
@@ -40,9 +41,19 @@ private:
     void drawPiece(QPainter& painter, const QString& key, const QRectF& rect,
                    const std::function<void(QPainter&, const QRectF&)>& draw);
 
-    QImage card_;
-    bool cardTranslucent_ = false;
-    qreal cardRatio_ = 0;
+    // The four corners in one small card, and the colours of the straight edge and inside.
+    struct CardCorners {
+        QImage image;
+        int corner = 0;
+        int line = 0;
+        QColor edge;
+        QColor inside;
+        bool translucent = false;
+        qreal ratio = 0;
+    };
+    const CardCorners& cardCorners(qreal ratio, bool translucent);
+
+    CardCorners corners_;
     QHash<QString, Piece> pieces_;
 };
 

@@ -216,8 +216,6 @@ void SwitcherView::paintTile(QPainter& painter, const TileLayout& tile, const QC
 // inside; every other tile lies within it already.
 void SwitcherView::compose(const QRegion& region)
 {
-    const qreal ratio = frame_.devicePixelRatio();
-    const QImage& card = artwork_.card(frame_.size(), ratio, translucent_);
     const double width = layout_.size.width();
     QPainterPath inside;
     inside.addRoundedRect(QRectF(QPointF(0, 0), layout_.size).adjusted(1, 1, -1, -1), kCardCornerRadius - 1,
@@ -227,9 +225,7 @@ void SwitcherView::compose(const QRegion& region)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect& part : region) {
         painter.setClipRect(part);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPointF(0, 0), card);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        artwork_.drawCard(painter, layout_.size, translucent_);
         for (const TileLayout& tile : layout_.tiles) {
             if (!tile.tile.intersects(part)) {
                 continue;
