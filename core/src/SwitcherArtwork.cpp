@@ -14,6 +14,7 @@ const QColor kCardFill(30, 30, 32, 224);
 const QColor kCardFillOpaque(38, 38, 40);
 // More pieces than this (many accent colours or screens over a long session) start afresh.
 constexpr qsizetype kMaximumPieces = 256;
+constexpr int kBandRows = 4;
 
 QColor withAlpha(QColor colour, double alpha)
 {
@@ -120,9 +121,15 @@ void SwitcherArtwork::drawPiece(QPainter& painter, const QString& key, const QRe
         piece.image.fill(Qt::transparent);
         QPainter piecePainter(&piece.image);
         piecePainter.setRenderHint(QPainter::Antialiasing);
-        piecePainter.translate(offset);
-        piecePainter.scale(ratio, ratio);
-        draw(piecePainter, QRectF(QPointF(0, 0), rect.size()));
+        // In bands of few rows: the raster engine hands a fill of many rows to worker
+        // threads, and waiting for them costs more than the fill.
+        for (int top = 0; top < size.height(); top += kBandRows) {
+            piecePainter.resetTransform();
+            piecePainter.setClipRect(QRect(0, top, size.width(), kBandRows));
+            piecePainter.translate(offset);
+            piecePainter.scale(ratio, ratio);
+            draw(piecePainter, QRectF(QPointF(0, 0), rect.size()));
+        }
         piecePainter.end();
         piece.image.setDevicePixelRatio(ratio);
         found = pieces_.insert(fullKey, std::move(piece));

@@ -222,7 +222,6 @@ void SwitcherView::compose(const QRegion& region)
                           kCardCornerRadius - 1);
 
     QPainter painter(&frame_);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect& part : region) {
         painter.setClipRect(part);
         artwork_.drawCard(painter, layout_.size, translucent_);
@@ -246,9 +245,14 @@ void SwitcherView::paintEvent(QPaintEvent* event)
 {
     renderFrame();
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    // Plain copies: a translucent window's store has the frame's format; an opaque one's has
+    // no alpha, and the frame is blended onto it (copying across formats goes pixel by pixel).
+    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source
+                                            : QPainter::CompositionMode_SourceOver);
     const qreal ratio = frame_.devicePixelRatio();
     for (const QRect& part : event->region()) {
+        // One rectangle of clip at a time keeps the copy on the raster engine's direct path.
+        painter.setClipRect(part);
         painter.drawImage(QRectF(part), frame_,
                           QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
