@@ -4,6 +4,8 @@
 // the X server reports it (Damage, watched from a connection of its own). Pellix's
 // Super+Tab and the window manager's own Alt+Tab list run side by side on the same desktop;
 // alttab too when it is installed. Runs end alternately with Escape and with an activation.
+// Beside Pellix's figures stand its in-process stages: when its frame was rendered, and how
+// many frames one open rendered.
 // Each scenario is one function below and prints its own table.
 //   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
 //   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
@@ -184,7 +186,7 @@ void printOpenRows(const std::vector<OpenRow>& rows, int runs)
 {
     std::printf("\nSwitcher shown: key sent -> popup mapped / first pixels (Damage); %d runs, ms\n", runs);
     std::printf("%-14s %5s  %-17s %-17s %-19s %s\n", "switcher", "apps", "mapped p50/p95", "first px p50/p95",
-                "end of paint p50/95", "paints/open");
+                "rendered p50/p95", "frames/open");
     for (const OpenRow& row : rows) {
         const Spread mapped = spread(row.figures.mapped), pixels = spread(row.figures.firstPixels);
         std::printf("%-14s %5d  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), row.applications, mapped.p50,

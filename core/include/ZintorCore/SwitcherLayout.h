@@ -34,7 +34,8 @@ struct ShapedText {
 struct SwitcherFonts {
     SwitcherFonts();
 
-    // A name elided in the middle to the width of a tile.
+    // A name elided in the middle to the width of a tile. Each reference is good until the
+    // next call.
     const ShapedText& name(const QString& name) const;
     const ShapedText& badge(const QString& badge) const;
 
