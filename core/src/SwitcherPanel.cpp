@@ -24,6 +24,7 @@ SwitcherPanel::SwitcherPanel(QString accessibilityLabel, std::function<QColor()>
       accessibilityLabel_(std::move(accessibilityLabel)),
       view_(new SwitcherView(*model_, std::move(accent), badgeUsesAccent, std::move(localize)))
 {
+    view_->onFrameRendered = [this](const QImage& frame, const QRegion& changed) { frameRendered(frame, changed); };
     createWindow();
     // Removed again by the destructor.
     windowServer_.setSpaceChangeHandler([this] { needsSpaceRebuild_ = true; });
@@ -43,7 +44,19 @@ QWidget* SwitcherPanel::window() const { return window_.get(); }
 
 QWidget* SwitcherPanel::content() const { return view_; }
 
-void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { view_->onFramePainted = std::move(callback); }
+void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { onFramePainted_ = std::move(callback); }
+
+// While the window is shown the server's copy is kept current too, so that what the server
+// paints by itself (an exposure, the new part of a resized window) is the session.
+void SwitcherPanel::frameRendered(const QImage& frame, const QRegion& changed)
+{
+    if (surface_ && window_ && window_->isVisible()) {
+        surface_->present(frame, changed);
+    }
+    if (onFramePainted_) {
+        onFramePainted_();
+    }
+}
 
 void SwitcherPanel::setPointerPosition(QPoint rootPosition) { pointer_ = rootPosition; }
 

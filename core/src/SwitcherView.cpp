@@ -149,8 +149,13 @@ const QImage& SwitcherView::renderFrame()
     const QRegion changed = std::exchange(stale_, QRegion());
     compose(changed);
     update(changed);
-    if (onFramePainted) {
-        onFramePainted();
+    if (onFrameRendered) {
+        const qreal ratio = frame_.devicePixelRatio();
+        QRegion device;
+        for (const QRect& part : changed) {
+            device += QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+        }
+        onFrameRendered(frame_, device);
     }
     return frame_;
 }

@@ -39,8 +39,8 @@ public:
     // What a click on the tile of the process does.
     void select(ProcessID id);
 
-    // Told after every frame rendered.
-    std::function<void()> onFramePainted;
+    // Told after every frame rendered, with the parts of it (in device pixels) that changed.
+    std::function<void(const QImage& frame, const QRegion& changed)> onFrameRendered;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

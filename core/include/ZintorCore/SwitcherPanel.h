@@ -56,6 +56,7 @@ public:
 
 private:
     void createWindow();
+    void frameRendered(const QImage& frame, const QRegion& changed);
     void rebuildForCurrentSpaceIfNeeded();
     void resize(int entryCount);
     void present();
@@ -69,6 +70,7 @@ private:
     std::unique_ptr<OverlayWindow> window_;
     // The rendered frame for the window system to show at the map; goes before the window.
     std::unique_ptr<platform::WindowSurface> surface_;
+    std::function<void()> onFramePainted_;
     std::optional<QPoint> pointer_;
     bool isPresented_ = false;
     bool needsSpaceRebuild_ = false;
