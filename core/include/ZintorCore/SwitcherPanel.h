@@ -68,7 +68,7 @@ private:
     QString accessibilityLabel_;
     SwitcherView* view_;
     std::unique_ptr<OverlayWindow> window_;
-    // The rendered frame for the window system to show at the map; goes before the window.
+    // The server's copy of the frame, which it shows at the map; goes before the window.
     std::unique_ptr<platform::WindowSurface> surface_;
     std::function<void()> onFramePainted_;
     std::optional<QPoint> pointer_;
