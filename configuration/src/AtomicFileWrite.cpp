@@ -43,21 +43,6 @@ FileDescriptor createTemporaryFile(const std::filesystem::path& path, std::files
     }
 }
 
-void writeAll(const FileDescriptor& fd, const Data& data, const std::filesystem::path& path)
-{
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd.get(), data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno("write", path);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-}
-
 void syncFolder(const std::filesystem::path& folder)
 {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -100,7 +85,7 @@ void writeAtomically(const std::filesystem::path& path, const Data& data)
         ::fchmod(fd.get(), existing.st_mode & 07777) != 0) {
         throwErrno("fchmod", temporary);
     }
-    writeAll(fd, data, temporary);
+    platform::writeAll(fd, data.data(), data.size(), temporary);
     if (::fsync(fd.get()) != 0) {
         throwErrno("fsync", temporary);
     }

@@ -35,6 +35,22 @@ void FileDescriptor::close(std::string_view operation, const std::filesystem::pa
     }
 }
 
+void writeAll(const FileDescriptor& fd, const void* data, std::size_t size, const std::filesystem::path& path)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd.get(), bytes + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwErrno("write", path);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
 void throwErrno(std::string_view operation, const std::filesystem::path& path)
 {
     throwErrno(operation, path, errno);

@@ -1,5 +1,7 @@
 #include "ArchiveUnpacker.h"
 
+#include "PathWithin.h"
+
 #include <platform/FileDescriptor.h>
 
 #include <archive.h>
@@ -134,13 +136,7 @@ void writeFile(archive* reader, int parent, const std::string& name, mode_t mode
             throw UnpackRefused("the archive unpacks to more than its limit");
         }
         budget -= static_cast<std::uint64_t>(got);
-        for (la_ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(file.get(), buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno != EINTR) {
-                refuseSystem("write", name);
-            }
-            done += written > 0 ? written : 0;
-        }
+        platform::writeAll(file, buffer.data(), static_cast<std::size_t>(got), name);
     }
 }
 
@@ -210,8 +206,7 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
             std::distance(relative.begin(), relative.end()) >= 2 ? top / *relative.begin() : top;
         std::error_code error;
         const std::filesystem::path resolved = std::filesystem::weakly_canonical(link, error);
-        const auto [end, unused] = std::ranges::mismatch(boundary, resolved);
-        if (error || end != boundary.end()) {
+        if (error || !isWithin(boundary, resolved)) {
             throw UnpackRefused("a link that leaves its folder: " + relative.string());
         }
     }

@@ -21,7 +21,8 @@ struct UnpackLimits {
 // Unpacks the zip archive into folder. Only folders, regular files and symbolic links whose
 // target stays inside the entry's top-level folder are written, each strictly below folder
 // and never through a link; every item gets its owner's permission bits only. Throws
-// UnpackRefused at the first entry that breaks a rule, leaving what was written so far.
+// UnpackRefused at the first entry that breaks a rule, or the system's error when writing
+// fails, leaving what was written so far.
 void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
                    const UnpackLimits& limits = {});
 

@@ -1,5 +1,6 @@
 #include "Ed25519.h"
 #include "InstallerSteps.h"
+#include "PathWithin.h"
 
 #include <OrvelAppUpdater/BundleSeal.h>
 #include <OrvelAppUpdater/DecimalInteger.h>
@@ -142,6 +143,13 @@ std::optional<fs::path> bundleExecutable(const fs::path& bundle)
     const fs::path executable = bundle / relative;
     struct stat status {};
     if (::lstat(executable.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & S_IXUSR) == 0) {
+        return std::nullopt;
+    }
+    // A folder on the way may still be a link.
+    std::error_code error;
+    const fs::path folder = fs::canonical(bundle, error);
+    const fs::path resolved = error ? fs::path() : fs::canonical(executable, error);
+    if (error || !isWithin(folder, resolved)) {
         return std::nullopt;
     }
     return executable;

@@ -13,7 +13,7 @@
 namespace OrvelAppUpdater {
 
 // The bundle's program: CFBundleExecutable as a relative path without "..", naming a
-// regular file (not a link) its owner may execute. None otherwise.
+// regular file (not a link) inside the bundle that its owner may execute. None otherwise.
 std::optional<std::filesystem::path> bundleExecutable(const std::filesystem::path& bundle);
 
 // The bundle identifier of the bundle's Info.json; none without one.

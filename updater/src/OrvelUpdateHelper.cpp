@@ -2,6 +2,7 @@
 
 #include "HelperSteps.h"
 #include "InstallerSteps.h"
+#include "PathWithin.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
 
@@ -32,11 +33,6 @@ std::string hiddenSibling(const fs::path& installed, const char* kind)
            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
 }
 
-bool contains(const fs::path& folder, const fs::path& item)
-{
-    return std::ranges::mismatch(folder, item).in1 == folder.end();
-}
-
 // Both are distinct bundles of this application, neither inside the other.
 bool isBundlePair(const Installation& installation)
 {
@@ -47,8 +43,8 @@ bool isBundlePair(const Installation& installation)
     return !error && installation.installed.is_absolute() && ::lstat(installation.installed.c_str(), &status) == 0 &&
            S_ISDIR(status.st_mode) && !installation.bundleIdentifier.isEmpty() &&
            bundleIdentifier(installation.source) == installation.bundleIdentifier &&
-           bundleIdentifier(installation.installed) == installation.bundleIdentifier && !contains(source, installed) &&
-           !contains(installed, source);
+           bundleIdentifier(installation.installed) == installation.bundleIdentifier && !isWithin(source, installed) &&
+           !isWithin(installed, source);
 }
 
 // The staging folder an update was unpacked into: "<product>-update-<UUID>" in "<product>-updates".

@@ -3,6 +3,7 @@
 
 #include "ArchiveUnpacker.h"
 #include "InstallerSteps.h"
+#include "PathWithin.h"
 #include "Sha256.h"
 #include "StagingArea.h"
 #include "UpdaterCopy.h"
@@ -49,16 +50,7 @@ void writeNewFile(const fs::path& path, const QByteArray& data)
     if (!file) {
         platform::throwErrno("open", path);
     }
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t written = ::write(file.get(), data.constData() + done, static_cast<std::size_t>(data.size() - done));
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            platform::throwErrno("write", path);
-        }
-        done += written;
-    }
+    platform::writeAll(file, data.constData(), static_cast<std::size_t>(data.size()), path);
     file.close("close", path);
 }
 
@@ -152,8 +144,7 @@ void checkReplaceable(const fs::path& installed, const QString& identifier)
     struct stat status {};
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(installed, error);
-    const fs::path usr("/usr");
-    const bool underUsr = std::ranges::mismatch(usr, resolved).in1 == usr.end();
+    const bool underUsr = isWithin("/usr", resolved);
     if (!installed.is_absolute() || ::lstat(installed.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
         bundleIdentifier(installed) != identifier || identifier.isEmpty() || error || underUsr ||
         ::access(resolved.parent_path().c_str(), W_OK | X_OK) != 0) {

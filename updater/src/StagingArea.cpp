@@ -64,7 +64,11 @@ void prune(const fs::path& updates, const std::string& prefix)
 fs::path createFolder(const QString& product)
 {
     const fs::path cache = pathOf(platform::cacheHome());
-    fs::create_directories(cache);
+    // A cache folder made here is private, as the base directory rules ask.
+    if (!fs::exists(cache)) {
+        fs::create_directories(cache);
+        fs::permissions(cache, fs::perms::owner_all);
+    }
     const fs::path updates = cache / pathOf(product + QStringLiteral("-updates"));
     makePrivateFolder(updates);
     const QString prefix = product + QStringLiteral("-update-");

@@ -53,13 +53,7 @@ void copyFile(const fs::path& from, const fs::path& to, mode_t mode)
         if (got == 0) {
             break;
         }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t written = ::write(target.get(), buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (written < 0 && errno != EINTR) {
-                platform::throwErrno("write", to);
-            }
-            done += written > 0 ? written : 0;
-        }
+        platform::writeAll(target, buffer.data(), static_cast<std::size_t>(got), to);
     }
     if (::fsync(target.get()) != 0) {
         platform::throwErrno("fsync", to);

@@ -31,8 +31,6 @@ public:
     // Asked for when shown, so that it follows the updater language of that moment.
     QString description() const;
 
-    friend bool operator==(const Error& error, Failure failure) { return error.failure_ == failure; }
-
 private:
     std::optional<Failure> failure_;
     QString systemText_;
@@ -53,8 +51,8 @@ void checkReplaceable(const std::filesystem::path& installed, const OrvelUpdateC
 
 // Checks that installed can be replaced and that the staged bundle is still intact, then
 // starts the staged application as the update helper that replaces installed once this
-// process has ended. Returns as soon as the helper runs. Throws Error, or the platform's
-// error when the helper cannot be started.
+// process has ended. Returns as soon as the helper runs. Throws Error, with the system's
+// text when the helper cannot be started.
 void launchHelper(const std::filesystem::path& stagedApplication, const std::filesystem::path& installed,
                   const OrvelUpdateConfiguration& configuration);
 
