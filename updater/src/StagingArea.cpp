@@ -61,7 +61,7 @@ void prune(const fs::path& updates, const std::string& prefix)
 
 }  // namespace
 
-fs::path createFolder(const QString& product)
+fs::path updatesFolder(const QString& product)
 {
     const fs::path cache = pathOf(platform::cacheHome());
     // A cache folder made here is private, as the base directory rules ask.
@@ -71,6 +71,12 @@ fs::path createFolder(const QString& product)
     }
     const fs::path updates = cache / pathOf(product + QStringLiteral("-updates"));
     makePrivateFolder(updates);
+    return updates;
+}
+
+fs::path createFolder(const QString& product)
+{
+    const fs::path updates = updatesFolder(product);
     const QString prefix = product + QStringLiteral("-update-");
     prune(updates, pathOf(prefix).string());
     const fs::path folder =

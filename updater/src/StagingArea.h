@@ -10,6 +10,10 @@ namespace OrvelAppUpdater::StagingArea {
 // Staged updates older than this are removed when the next one is staged.
 inline constexpr std::chrono::hours maximumAge{24};
 
+// "<product>-updates" (mode 0700) of the user's cache folder, made when missing. Throws the
+// system's error, also when it is a link or belongs to someone else.
+std::filesystem::path updatesFolder(const QString& product);
+
 // A new, empty folder "<product>-update-<UUID>" (mode 0700) in "<product>-updates" (mode
 // 0700) of the user's cache folder, after removing staged updates older than maximumAge
 // (never the one last kept). Throws the system's error, also when the updates folder is a
