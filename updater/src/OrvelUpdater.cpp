@@ -274,7 +274,7 @@ void OrvelUpdater::download(const OrvelUpdateManifest& manifest)
     try {
         services_.installer->checkReplaceable(installedApplication(), configuration_);
     } catch (const std::exception& error) {
-        failRestart(descriptionOf(error));
+        failToStart(descriptionOf(error));
         return;
     }
     requestInFlight_ = true;
@@ -282,9 +282,7 @@ void OrvelUpdater::download(const OrvelUpdateManifest& manifest)
 
     auto archive = std::make_shared<QTemporaryFile>();
     try {
-        const fs::path folder = StagingArea::updatesFolder(configuration_.product);
-        archive->setFileTemplate(QFile::decodeName(folder.c_str()) + u'/' + configuration_.product +
-                                 QStringLiteral("-download-XXXXXX"));
+        archive->setFileTemplate(StagingArea::downloadFileTemplate(configuration_.product));
     } catch (const fs::filesystem_error& error) {
         archiveArrived(manifest, *archive, OrvelUpdateInstaller::Error(error).description());
         return;
@@ -366,20 +364,20 @@ void OrvelUpdater::restartAndInstall()
 void OrvelUpdater::launchStagedApplication(const std::optional<QString>& preparationError)
 {
     if (preparationError) {
-        failRestart(*preparationError);
+        failToStart(*preparationError);
         return;
     }
     try {
         services_.installer->launchHelper(*stagedApplication_, installedApplication(), configuration_);
     } catch (const std::exception& error) {
-        failRestart(descriptionOf(error));
+        failToStart(descriptionOf(error));
         return;
     }
     // exit() rather than quit(): the helper waits for this process, and no window may refuse.
     scheduler_.post([] { QCoreApplication::exit(0); });
 }
 
-void OrvelUpdater::failRestart(const QString& description)
+void OrvelUpdater::failToStart(const QString& description)
 {
     if (isRestarting_) {
         if (restartPreparationDidFail) {

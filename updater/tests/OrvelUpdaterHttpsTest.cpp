@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <fstream>
+
 using namespace OrvelAppUpdater;
 using Case = OrvelUpdateState::Case;
 namespace fs = std::filesystem;
@@ -57,6 +59,12 @@ TEST_F(UpdaterHttpsTest, AGoodUpdateIsDownloadedVerifiedAndStaged)
 {
     serveFixtureRelease(TestResponse::redirect(server.url("/mirror/Pellix.zip")), release.zip);
     server.route("/mirror/Pellix.zip", TestResponse(200, release.zip));
+    // A download a crash left behind a day ago goes when the next update is staged.
+    const fs::path updates = cache.path() / "pellix-updates";
+    fs::create_directories(updates);
+    const fs::path leftover = updates / "pellix-update-download-OLD";
+    std::ofstream(leftover) << "partial";
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(25));
     OrvelUpdater& updater = makeReal();
     checkAndAccept();
 

@@ -118,7 +118,7 @@ private:
                         const std::optional<QString>& failure);
     void restartAndInstall();
     void launchStagedApplication(const std::optional<QString>& preparationError);
-    void failRestart(const QString& description);
+    void failToStart(const QString& description);
     void present(const OrvelUpdatePrompt& prompt, OrvelUpdateAlertStyle style,
                  OrvelUpdatePromptPresenting::Completion completion);
     void notify(const QString& message, OrvelUpdateAlertStyle style);
