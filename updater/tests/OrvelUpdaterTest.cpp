@@ -303,6 +303,9 @@ TEST_F(UpdaterTest, AnUpdateAcceptedAtOnceRunsThroughToTheRestart)
                                                      : "Check for Updates");
     }
     EXPECT_EQ(server.requests(), QStringList({"/downloads/latest.json", "/Pellix-1.5.zip"}));
+    const QByteArray manifestRequest = server.lastRequestHead("/downloads/latest.json").toLower();
+    EXPECT_TRUE(manifestRequest.contains("\r\ncache-control: no-cache\r\n")) << manifestRequest.toStdString();
+    EXPECT_TRUE(manifestRequest.contains("\r\npragma: no-cache\r\n")) << manifestRequest.toStdString();
     EXPECT_EQ(installer->prepared, QList<QByteArray>{"the archive"});
     EXPECT_EQ(presenter->titles(), QStringList({"Pellix 1.5 is available", "Pellix 1.5 is ready"}));
 

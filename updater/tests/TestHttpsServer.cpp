@@ -144,13 +144,14 @@ void TestHttpsServer::serve(QSslSocket* socket)
         }
         const QList<QByteArray> line = request->left(request->indexOf("\r\n")).split(' ');
         request->truncate(request->indexOf("\r\n\r\n") + 4);
-        respond(socket, line.size() >= 2 ? QString::fromLatin1(line[1]) : QString());
+        respond(socket, line.size() >= 2 ? QString::fromLatin1(line[1]) : QString(), *request);
     });
 }
 
-void TestHttpsServer::respond(QSslSocket* socket, const QString& path)
+void TestHttpsServer::respond(QSslSocket* socket, const QString& path, const QByteArray& request)
 {
     requests_.append(path);
+    heads_.insert(path, request);
     const TestResponse response = routes_.value(path, TestResponse(404, "not here"));
     socket->write(head(response));
     switch (response.delivery) {

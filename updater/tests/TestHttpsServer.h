@@ -80,14 +80,17 @@ public:
     void route(const QString& path, TestResponse response) { routes_.insert(path, std::move(response)); }
     // The paths requested so far, in order.
     const QStringList& requests() const { return requests_; }
+    // The request line and headers of the last request for path, as they came.
+    QByteArray lastRequestHead(const QString& path) const { return heads_.value(path); }
 
 private:
     void serve(QSslSocket* socket);
-    void respond(QSslSocket* socket, const QString& path);
+    void respond(QSslSocket* socket, const QString& path, const QByteArray& request);
 
     QSslServer server_;
     QHash<QString, TestResponse> routes_;
     QStringList requests_;
+    QHash<QString, QByteArray> heads_;
 };
 
 // Processes events until done() holds or the deadline passes; answers done().
