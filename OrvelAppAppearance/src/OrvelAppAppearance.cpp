@@ -1,4 +1,5 @@
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppAppearance/OrvelMenuStyle.h>
 
 #include <utility>
 
@@ -14,6 +15,8 @@ OrvelAppAppearance::OrvelAppAppearance(OrvelAccentPalette defaultPalette, const 
     , iconBuilder_(std::move(iconBuilder))
     , iconSink_(iconSink)
 {
+    // Every menu the application shows gets the kit's rows, from the first one on.
+    OrvelMenuStyle::install();
 }
 
 QImage OrvelAppAppearance::icon(OrvelAccentPalette palette)

@@ -2,7 +2,6 @@
 
 #include <platform/FileDescriptor.h>
 
-#include <cstring>
 
 #include <spawn.h>
 #include <unistd.h>
@@ -44,8 +43,7 @@ void check(int error, const char* operation, const std::filesystem::path& execut
 
 }  // namespace
 
-pid_t spawnDetached(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& environment)
+pid_t spawnDetached(const std::filesystem::path& executable, const std::vector<std::string>& arguments)
 {
     FileActions files;
     // Descriptors without close-on-exec (the single-instance lock among them) would
@@ -56,24 +54,10 @@ pid_t spawnDetached(const std::filesystem::path& executable, const std::vector<s
     check(posix_spawnattr_setflags(&attributes.attributes, POSIX_SPAWN_SETSID), "posix_spawn", executable);
 
     std::vector<char*> argv = pointerArray(arguments);
-    std::vector<char*> envp = pointerArray(environment);
     pid_t pid = -1;
-    check(posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes, argv.data(), envp.data()),
+    check(posix_spawn(&pid, executable.c_str(), &files.actions, &attributes.attributes, argv.data(), environ),
           "posix_spawn", executable);
     return pid;
-}
-
-std::vector<std::string> environmentWithout(const char* name)
-{
-    const std::size_t length = std::strlen(name);
-    std::vector<std::string> environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        if (std::strncmp(*entry, name, length) == 0 && (*entry)[length] == '=') {
-            continue;
-        }
-        environment.emplace_back(*entry);
-    }
-    return environment;
 }
 
 }  // namespace platform

@@ -35,12 +35,11 @@ void FileDescriptor::close(std::string_view operation, const std::filesystem::pa
     }
 }
 
-void writeAll(const FileDescriptor& fd, const void* data, std::size_t size, const std::filesystem::path& path)
+void writeAll(const FileDescriptor& fd, std::string_view bytes, const std::filesystem::path& path)
 {
-    const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
-    while (written < size) {
-        const ssize_t n = ::write(fd.get(), bytes + written, size - written);
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

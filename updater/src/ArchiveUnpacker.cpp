@@ -136,7 +136,7 @@ void writeFile(archive* reader, int parent, const std::string& name, mode_t mode
             throw UnpackRefused("the archive unpacks to more than its limit");
         }
         budget -= static_cast<std::uint64_t>(got);
-        platform::writeAll(file, buffer.data(), static_cast<std::size_t>(got), name);
+        platform::writeAll(file, {buffer.data(), static_cast<std::size_t>(got)}, name);
     }
 }
 

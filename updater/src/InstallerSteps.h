@@ -31,13 +31,8 @@ struct VerifiedBundle {
 VerifiedBundle verifyBundle(const std::filesystem::path& bundle, const OrvelUpdateConfiguration& configuration);
 
 // Starts a program that outlives this process (see platform::spawnDetached).
-using SpawnDetached = std::function<pid_t(const std::filesystem::path& executable,
-                                          const std::vector<std::string>& arguments,
-                                          const std::vector<std::string>& environment)>;
-
-// The environment of a program started for the user: this process's, without the mark
-// of a launch at login.
-std::vector<std::string> launchEnvironment();
+using SpawnDetached =
+    std::function<pid_t(const std::filesystem::path& executable, const std::vector<std::string>& arguments)>;
 
 // Starts the bundle's program with the given arguments after its name. Throws
 // OrvelUpdateInstaller::Error: invalidApplication when the bundle has no program, the

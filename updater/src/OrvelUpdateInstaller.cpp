@@ -10,7 +10,6 @@
 
 #include <platform/DetachedProcess.h>
 #include <platform/FileDescriptor.h>
-#include <platform/LoginItem.h>
 
 #include <QFile>
 
@@ -50,7 +49,7 @@ void writeNewFile(const fs::path& path, const QByteArray& data)
     if (!file) {
         platform::throwErrno("open", path);
     }
-    platform::writeAll(file, data.constData(), static_cast<std::size_t>(data.size()), path);
+    platform::writeAll(file, {data.constData(), static_cast<std::size_t>(data.size())}, path);
     file.close("close", path);
 }
 
@@ -152,11 +151,6 @@ void checkReplaceable(const fs::path& installed, const QString& identifier)
     }
 }
 
-std::vector<std::string> launchEnvironment()
-{
-    return platform::environmentWithout(platform::launchedAsLoginItemVariable);
-}
-
 void launchBundle(const fs::path& bundle, const std::vector<std::string>& arguments, const SpawnDetached& spawn)
 {
     const std::optional<fs::path> executable = bundleExecutable(bundle);
@@ -166,7 +160,7 @@ void launchBundle(const fs::path& bundle, const std::vector<std::string>& argume
     std::vector<std::string> argv{executable->string()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     try {
-        spawn(*executable, argv, launchEnvironment());
+        spawn(*executable, argv);
     } catch (const fs::filesystem_error& error) {
         throw Error(error);
     }

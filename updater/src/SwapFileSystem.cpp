@@ -53,7 +53,7 @@ void copyFile(const fs::path& from, const fs::path& to, mode_t mode)
         if (got == 0) {
             break;
         }
-        platform::writeAll(target, buffer.data(), static_cast<std::size_t>(got), to);
+        platform::writeAll(target, {buffer.data(), static_cast<std::size_t>(got)}, to);
     }
     if (::fsync(target.get()) != 0) {
         platform::throwErrno("fsync", to);

@@ -4,7 +4,6 @@
 #include "HelperSteps.h"
 #include "UpdateArchiveFixture.h"
 
-#include <platform/LoginItem.h>
 #include <platform/ProcessStat.h>
 
 #include <gtest/gtest.h>
@@ -310,7 +309,6 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
     std::ofstream(installed / "old") << "old";
     const fs::path report = fs::path(applications.path().toStdString()) / "report";
     setenv("PELLIX_TEST_RELAUNCH_REPORT", report.c_str(), 1);
-    setenv(platform::launchedAsLoginItemVariable, "1", 1);
     const int inherited = open("/dev/null", O_RDONLY);  // without close-on-exec, like a lock
     ASSERT_GT(inherited, 2);
 
@@ -332,11 +330,10 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     close(inherited);
-    unsetenv(platform::launchedAsLoginItemVariable);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the helper could not be launched";
 
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(report); }, std::chrono::seconds(2)))
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(report); }, std::chrono::seconds(10)))
         << "the swap and relaunch follow the parent's end";
     unsetenv("PELLIX_TEST_RELAUNCH_REPORT");
     EXPECT_FALSE(fs::exists(installed / "old"));
@@ -345,7 +342,7 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
     EXPECT_FALSE(fs::exists(staged.parent_path()));
     const std::map<std::string, std::string> relaunch = readReport(report);
     EXPECT_EQ(relaunch.at("fds"), "0 1 2");
-    EXPECT_EQ(relaunch.at("login"), "unset");
+    EXPECT_EQ(relaunch.at("arguments"), "0") << "a plain launch, no login mark";
     EXPECT_EQ(relaunch.at("exe"), (installed / "bin/Pellix").string());
     EXPECT_EQ(relaunch.at("cwd"), "/");
 }

@@ -346,7 +346,7 @@ protected:
     QTemporaryDir applications;
     fs::path installed = fs::path(applications.path().toStdString()) / "Pellix.app";
     std::vector<std::vector<std::string>> spawned;
-    SpawnDetached spawn = [this](const fs::path&, const std::vector<std::string>& arguments, const std::vector<std::string>&) {
+    SpawnDetached spawn = [this](const fs::path&, const std::vector<std::string>& arguments) {
         spawned.push_back(arguments);
         return pid_t{4242};
     };

@@ -1,10 +1,9 @@
 // The program of the bundles the helper tests install: run as the update helper it does the
-// helper's work; started any other way (the relaunch) it reports what it inherited into the
-// file PELLIX_TEST_RELAUNCH_REPORT names and exits.
+// helper's work; started any other way (the relaunch) it reports its arguments and what it
+// inherited into the file PELLIX_TEST_RELAUNCH_REPORT names and exits.
 
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
 
-#include <platform/LoginItem.h>
 #include <platform/ProcessArguments.h>
 
 #include <dirent.h>
@@ -18,7 +17,8 @@
 
 int main()
 {
-    if (OrvelAppUpdater::OrvelUpdateHelper::runIfRequested(platform::processArguments())) {
+    const QStringList arguments = platform::processArguments();
+    if (OrvelAppUpdater::OrvelUpdateHelper::runIfRequested(arguments)) {
         return 0;
     }
     const char* report = std::getenv("PELLIX_TEST_RELAUNCH_REPORT");
@@ -38,7 +38,7 @@ int main()
     const std::string partial = std::string(report) + ".partial";
     {
         std::ofstream out(partial);
-        out << "fds" << inherited << "\nlogin " << (std::getenv(platform::launchedAsLoginItemVariable) ? "set" : "unset") << '\n'
+        out << "fds" << inherited << "\narguments " << arguments.size() - 1 << '\n'
             << "exe " << std::filesystem::read_symlink("/proc/self/exe").string() << '\n'
             << "cwd " << std::filesystem::current_path().string() << '\n';
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <utility>
@@ -27,7 +26,7 @@ private:
 
 // Writes every byte, resuming after interruptions and short writes; throws the
 // filesystem_error of a failed write to path.
-void writeAll(const FileDescriptor& fd, const void* data, std::size_t size, const std::filesystem::path& path);
+void writeAll(const FileDescriptor& fd, std::string_view bytes, const std::filesystem::path& path);
 
 // The filesystem_error for errno after a failed system call on path.
 [[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path);
