@@ -21,8 +21,8 @@ constexpr std::uint32_t keysymNumLock = 0xff7f;
 constexpr std::int64_t tabKeyCode = 48;
 constexpr std::int64_t leftCommandKeyCode = 55;
 
-// A guard that dies sooner than this after its start is not started again at once: the
-// next start() of the tap tries anew.
+// A guard that dies again sooner than this after it was started anew is not started once
+// more: the next start() of the tap tries.
 constexpr auto guardRestartInterval = std::chrono::seconds(1);
 
 bool isWaylandOnlySession()
@@ -113,7 +113,6 @@ GuardMessage X11KeyTap::grabRequest() const
 bool X11KeyTap::startGuard()
 {
     guard_.reset();
-    guardStarted_ = Clock::now();
     guard_ = KeyGuardProcess::start(keyGuard_, grabRequest());
     enabled_ = guard_ != nullptr;
     return enabled_;
@@ -183,11 +182,13 @@ void X11KeyTap::restartGuard()
         if (destroyed_)
             return;
         // A guard that keeps dying is not started in a loop.
-        if (Clock::now() - guardStarted_ < guardRestartInterval) {
+        const Clock::time_point now = Clock::now();
+        if (lastRestart_ && now - *lastRestart_ < guardRestartInterval) {
             guard_.reset();
             enabled_ = false;
             return;
         }
+        lastRestart_ = now;
         if (!startGuard())
             return;
         // It answers with the modifier state, which tells what happened to Super meanwhile.

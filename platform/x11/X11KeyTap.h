@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ private:
 
     mutable std::mutex mutex_;
     std::unique_ptr<KeyGuardProcess> guard_;
-    std::chrono::steady_clock::time_point guardStarted_;
+    std::optional<std::chrono::steady_clock::time_point> lastRestart_;
     bool enabled_ = false;
     bool destroyed_ = false;
 };
