@@ -242,6 +242,20 @@ TEST_F(KeyboardTapDesktopTest, AnotherProgramOwningSuperTabRefusesTheTap)
     EXPECT_TRUE(tap->start());
 }
 
+TEST_F(KeyboardTapDesktopTest, WithoutItsKeyGuardThereIsNoTap)
+{
+    tap.reset();
+    Zintor::KeyboardTap unguarded(platform::makeKeyEventThread("/nonexistent/pellix-key-guard"), layout,
+        queue.poster());
+    EXPECT_FALSE(unguarded.start());
+    EXPECT_FALSE(unguarded.isInstalled());
+    // Nothing is grabbed: Super+Tab goes on to the window.
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    EXPECT_TRUE(window->waitForLine(keyLine(tab))) << received();
+}
+
 TEST_F(KeyboardTapDesktopTest, OutsideAnX11SessionThereIsNoTap)
 {
     struct Environment {
