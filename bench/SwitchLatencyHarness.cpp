@@ -184,12 +184,15 @@ bool stop(pellix::testing::ChildProcess& host)
     });
 }
 
-// Continues the road and waits until its tap has its grabs again: a Super+Tab opens a
-// session (Escape ends it).
-bool resume(pellix::testing::ChildProcess& host, pellix::testing::XTestKeyboard& keyboard)
+std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym);
+
+// Continues the road and waits until its tap has its grabs again (a Super+Tab opens a
+// session, Escape ends it) and has decided every key typed so far (a key typed last
+// reaches the window).
+bool resume(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::testing::XTestKeyboard& keyboard)
 {
     host.signal(SIGCONT);
-    return pellix::testing::waitUntil(
+    const bool listening = pellix::testing::waitUntil(
         [&] {
             const auto lines = host.lines();
             const std::size_t opened = countOf(lines, "session open"), closed = countOf(lines, "session closed");
@@ -201,6 +204,7 @@ bool resume(pellix::testing::ChildProcess& host, pellix::testing::XTestKeyboard&
             return open && host.waitForLineCount("session closed", closed + 1);
         },
         std::chrono::seconds(10));
+    return listening && timeKey(window, keyboard, f5);
 }
 
 // Milliseconds from sending the key until the window has it; none when it never comes.
@@ -238,7 +242,7 @@ void report(int runs)
         keyboard.press(superL);
         const auto idleHold = timeKey(*window, keyboard, tab);
         keyboard.release(superL);
-        if (!idleHold || !resume(*host, keyboard))
+        if (!idleHold || !resume(*host, *window, keyboard))
             break;
         idle.push_back(*idleHold);
 
@@ -254,7 +258,7 @@ void report(int runs)
         session.push_back(*sessionHold);
         // Back, the road learns that Super went up and ends the session.
         const std::size_t closed = countOf(host->lines(), "session closed");
-        if (!resume(*host, keyboard) || !host->waitForLineCount("session closed", closed + 1))
+        if (!resume(*host, *window, keyboard) || !host->waitForLineCount("session closed", closed + 1))
             break;
     }
     if (static_cast<int>(idle.size()) < runs || static_cast<int>(session.size()) < runs) {

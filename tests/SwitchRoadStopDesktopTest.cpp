@@ -76,8 +76,9 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return isStopped(host->pid()); }));
     }
 
-    // The window has received these key presses, in this order, among its others.
-    bool windowReceives(const std::vector<xcb_keysym_t>& keys)
+    // The window has received these key presses, in this order, among its others from
+    // its line number from on.
+    bool windowReceives(const std::vector<xcb_keysym_t>& keys, std::size_t from = 0)
     {
         std::vector<std::string> expected;
         for (const xcb_keysym_t key : keys)
@@ -85,7 +86,7 @@ protected:
         return waitUntil(
             [&] {
                 const auto lines = window->lines();
-                auto next = lines.begin();
+                auto next = lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size()));
                 for (const auto& line : expected) {
                     next = std::find(next, lines.end(), line);
                     if (next == lines.end())
@@ -146,21 +147,30 @@ TEST_F(SwitchRoadStopDesktopTest, AStoppedSwitcherLetsEveryKeyThroughAndActsOnNo
 
 TEST_F(SwitchRoadStopDesktopTest, AStoppedSwitcherInASessionLetsTheKeysThroughAndEndsTheSessionOnceBack)
 {
-    keyboard.press(superL);
-    keyboard.type(tab);
-    ASSERT_TRUE(host->waitForLine("session open"));
-    stopHost();
-    keyboard.type(f5);
-    keyboard.type(letterA);
-    keyboard.release(superL);
-    EXPECT_TRUE(windowReceives({f5, letterA}));
-    EXPECT_TRUE(isStopped(host->pid()));
+    // Each round also starts typing as the switcher comes back, while its tap takes the
+    // keyboard again: that must never leave the keyboard frozen.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        keyboard.focus(target);
+        const std::size_t opened = hostLinesStartingWith("session open");
+        const std::size_t closed = hostLinesStartingWith("session closed");
+        keyboard.press(superL);
+        keyboard.type(tab);
+        ASSERT_TRUE(waitUntil([&] { return hostLinesStartingWith("session open") > opened; }));
+        stopHost();
+        const std::size_t before = window->lines().size();
+        keyboard.type(f5);
+        keyboard.type(letterA);
+        keyboard.release(superL);
+        EXPECT_TRUE(windowReceives({f5, letterA}, before));
+        EXPECT_TRUE(isStopped(host->pid()));
 
-    // Back, it learns that Super went up meanwhile: the session ends with its choice.
-    host->signal(SIGCONT);
-    EXPECT_TRUE(host->waitForLine("session closed"));
+        // Back, it learns that Super went up meanwhile: the session ends with its choice.
+        host->signal(SIGCONT);
+        EXPECT_TRUE(waitUntil([&] { return hostLinesStartingWith("session closed") > closed; }));
+        expectSwitching();
+    }
     EXPECT_TRUE(host->waitForLine("activate " + std::to_string(other->pid())));
-    expectSwitching();
 }
 
 TEST_F(SwitchRoadStopDesktopTest, SuperTabsQueuedBehindAnUnansweredOneNeverFreezeTheKeyboardAgain)

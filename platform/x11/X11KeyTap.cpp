@@ -149,7 +149,7 @@ bool X11KeyTap::service()
             decide(*message);
             break;
         case MessageType::modifiers:
-            compareModifiers(message->state);
+            catchUp(*message);
             break;
         case MessageType::ready: {
             std::lock_guard lock(mutex_);
@@ -230,14 +230,24 @@ void X11KeyTap::decide(const GuardMessage& key)
         down_.reset();
 }
 
-void X11KeyTap::compareModifiers(std::uint16_t state)
+void X11KeyTap::catchUp(const GuardMessage& modifiers)
 {
-    // The guard holds the keyboard again after a moment without it: a Super release that
-    // went by meanwhile reached the window alone, and the tap delivers it now.
-    if (!commandDown_ || (state & superMask_))
-        return;
-    commandDown_ = false;
-    client_.handle(KeyEvent{KeyEventType::flagsChanged, leftCommandKeyCode, flagsOf(state), false});
+    // The guard holds the keyboard again after a moment without it: the releases that went
+    // by meanwhile reached the window alone, and the client learns of them now, so that
+    // neither Super nor a swallowed key stays down in its view. Super's own press is not
+    // grabbed; the flags of the keys seen with it tell it was down.
+    if (commandDown_ && !(modifiers.state & superMask_)) {
+        commandDown_ = false;
+        client_.handle(KeyEvent{KeyEventType::flagsChanged, leftCommandKeyCode, flagsOf(modifiers.state), false});
+    }
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (!told_.test(keycode) || (modifiers.keymap[keycode / 8] & (1u << (keycode % 8))))
+            continue;
+        if (modifierOf_[keycode] & superMask_)
+            told_.reset(keycode);  // released above
+        else
+            client_.handle(translate(static_cast<xcb_keycode_t>(keycode), false, modifiers.state));
+    }
 }
 
 void X11KeyTap::reconsiderHold()
@@ -271,6 +281,7 @@ KeyEvent X11KeyTap::translate(xcb_keycode_t keycode, bool press, std::uint16_t s
     // of a key that is already down is a repeat.
     event.autorepeat = press && down_.test(keycode);
     down_.set(keycode, press);
+    told_.set(keycode, press);
     event.flags = flagsOf(modifiersAfter(keycode, press, state));
     commandDown_ = event.flags & KeyFlags::command;
     return event;

@@ -53,7 +53,7 @@ private:
     bool startGuard();  // under mutex_
     void restartGuard();
     void decide(const keyguard::GuardMessage& key);
-    void compareModifiers(std::uint16_t state);
+    void catchUp(const keyguard::GuardMessage& modifiers);
     KeyEvent translate(xcb_keycode_t keycode, bool press, std::uint16_t state);
     std::uint64_t flagsOf(std::uint16_t state) const;
     std::uint16_t modifiersAfter(xcb_keycode_t keycode, bool press, std::uint16_t state);
@@ -73,6 +73,7 @@ private:
 
     // Keyboard thread only.
     std::bitset<256> down_;  // keys seen pressed while every key event came to us
+    std::bitset<256> told_;  // keys the client was told are down and not yet released
     bool commandDown_ = false;  // Super, as the last key seen left it
     bool held_ = false;  // whether the guard was last told to hold the keyboard
 

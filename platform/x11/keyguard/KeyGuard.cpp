@@ -67,11 +67,10 @@ int KeyGuard::run()
         // One key at a time: while a question is open the keyboard is frozen, and what
         // xcb has already read waits for the answer.
         while (!question_) {
-            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+            Event event = nextEvent();
             if (!event)
                 break;
-            takeKeyEvent(event);
-            std::free(event);
+            takeKeyEvent(event.get());
         }
         pollfd fds[2] = {{socket_, POLLIN, 0}, {xFd, POLLIN, 0}};
         int timeout = -1;
@@ -91,6 +90,25 @@ int KeyGuard::run()
     }
 }
 
+KeyGuard::Event KeyGuard::nextEvent()
+{
+    if (backlog_.empty())
+        return Event(xcb_poll_for_event(connection_));
+    Event event = std::move(backlog_.front());
+    backlog_.pop_front();
+    return event;
+}
+
+bool KeyGuard::keyEventWaiting()
+{
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_))
+        backlog_.emplace_back(event);
+    return std::any_of(backlog_.begin(), backlog_.end(), [](const Event& event) {
+        const std::uint8_t type = event->response_type & 0x7f;
+        return type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
+    });
+}
+
 void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
 {
     const std::uint8_t type = event->response_type & 0x7f;
@@ -99,7 +117,7 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
         return;
     // Key press and release events share one layout.
     const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    question_ = Question{++lastSerial_, key->time, Clock::now() + std::chrono::milliseconds(verdictTimeoutMs)};
+    question_ = Question{++lastSerial_, Clock::now() + std::chrono::milliseconds(verdictTimeoutMs)};
     GuardMessage message;
     message.type = MessageType::key;
     message.press = type == XCB_KEY_PRESS;
@@ -108,7 +126,6 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
     message.rootX = key->root_x;
     message.rootY = key->root_y;
     message.serial = question_->serial;
-    message.time = key->time;
     send(message);
 }
 
@@ -132,9 +149,8 @@ void KeyGuard::received(const GuardMessage& message)
     case MessageType::answer:
         // An answer that comes after the guard gave up on its key is dropped.
         if (question_ && question_->serial == message.serial) {
-            const xcb_timestamp_t time = question_->time;
             question_.reset();
-            apply(message.swallow, message.hold, time);
+            apply(message.swallow, message.hold);
         }
         return;
     case MessageType::hold:
@@ -142,8 +158,7 @@ void KeyGuard::received(const GuardMessage& message)
         if (question_ || !enabled_)
             return;
         if (message.hold && !activeGrab_) {
-            if (holdAgain(XCB_CURRENT_TIME))
-                xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, XCB_CURRENT_TIME);
+            holdAgain();
         } else if (!message.hold && activeGrab_) {
             releaseKeyboard();
         }
@@ -166,61 +181,70 @@ void KeyGuard::received(const GuardMessage& message)
     }
 }
 
-void KeyGuard::apply(bool swallow, bool hold, xcb_timestamp_t time)
+void KeyGuard::apply(bool swallow, bool hold)
 {
-    // Every key reaches the guard with the keyboard frozen; the event time makes a late
-    // answer harmless should a newer grab have started meanwhile.
+    // Every key reaches the guard with the keyboard frozen, and the guard answers for one
+    // key at a time, so every request here concerns the key just answered: they all act
+    // at the current time. (The key's own time may be older than the guard's last grab,
+    // and the server would ignore the thaw.)
     if (swallow && hold) {
         if (!activeGrab_)
-            takeActiveGrab(time);
-        xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, time);
+            takeActiveGrab();
+        xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, XCB_CURRENT_TIME);
     } else if (swallow) {
         // Ending the grab (ours, or the one the passive grab started) also thaws the
         // keyboard, and what was typed meanwhile goes to the focused window.
-        xcb_ungrab_keyboard(connection_, time);
+        xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
         activeGrab_ = false;
     } else {
         // Replaying hands the event to the focused window and ends the grab; during a
         // session it is taken again at once.
-        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, time);
+        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
         activeGrab_ = false;
-        if (hold && holdAgain(time))
-            xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, time);
+        if (hold)
+            holdAgain();
     }
     xcb_flush(connection_);
 }
 
-bool KeyGuard::takeActiveGrab(xcb_timestamp_t time)
+bool KeyGuard::takeActiveGrab()
 {
     const Freed<xcb_grab_keyboard_reply_t> grab{xcb_grab_keyboard_reply(connection_,
-        xcb_grab_keyboard(connection_, 0, root_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr)};
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC),
+        nullptr)};
     activeGrab_ = grab.reply && grab.reply->status == XCB_GRAB_STATUS_SUCCESS;
     return activeGrab_;
 }
 
-bool KeyGuard::holdAgain(xcb_timestamp_t time)
+void KeyGuard::holdAgain()
 {
     // Both requests go out together: one round trip. The grab freezes the keyboard, so
     // the state read right after it is the one the next key will find.
     const xcb_grab_keyboard_cookie_t grabCookie =
-        xcb_grab_keyboard(connection_, 0, root_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
     reportModifiers();
     const Freed<xcb_grab_keyboard_reply_t> grab{xcb_grab_keyboard_reply(connection_, grabCookie, nullptr)};
     activeGrab_ = grab.reply && grab.reply->status == XCB_GRAB_STATUS_SUCCESS;
-    return activeGrab_;
+    // A Super+Tab caught by the passive grab just before it already holds the keyboard
+    // frozen and waits for its answer; otherwise the keyboard runs until its next key.
+    if (activeGrab_ && !keyEventWaiting())
+        xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, XCB_CURRENT_TIME);
 }
 
 void KeyGuard::reportModifiers()
 {
-    const Freed<xcb_query_pointer_reply_t> pointer{
-        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr)};
-    if (!pointer.reply)
+    const xcb_query_pointer_cookie_t pointerCookie = xcb_query_pointer(connection_, root_);
+    const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(connection_);
+    const Freed<xcb_query_pointer_reply_t> pointer{xcb_query_pointer_reply(connection_, pointerCookie, nullptr)};
+    const Freed<xcb_query_keymap_reply_t> keymap{xcb_query_keymap_reply(connection_, keymapCookie, nullptr)};
+    if (!pointer.reply || !keymap.reply)
         return;
     GuardMessage message;
     message.type = MessageType::modifiers;
     message.state = pointer.reply->mask;
     message.rootX = pointer.reply->root_x;
     message.rootY = pointer.reply->root_y;
+    std::copy(std::begin(keymap.reply->keys), std::end(keymap.reply->keys), message.keymap);
     send(message);
 }
 
@@ -246,8 +270,8 @@ void KeyGuard::giveUp()
     // Keys caught before the grabs were gone are in transit to us; they are dropped, and
     // the keyboard is released once more in case one of them froze it.
     roundTrip();
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_))
-        std::free(event);
+    keyEventWaiting();
+    backlog_.clear();
     releaseKeyboard();
     xcb_flush(connection_);
 

@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,21 +33,27 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Question {
         std::uint32_t serial;
-        xcb_timestamp_t time;
         Clock::time_point deadline;
     };
+    struct FreeEvent {
+        void operator()(xcb_generic_event_t* event) const { std::free(event); }
+    };
+    using Event = std::unique_ptr<xcb_generic_event_t, FreeEvent>;
 
     bool grabPassive();
     void ungrabPassive();
+    Event nextEvent();
+    // Moves what xcb has read into the backlog; whether a key event is among it.
+    bool keyEventWaiting();
     void takeKeyEvent(const xcb_generic_event_t* event);
     // False once the application has closed its end.
     bool readSocket();
     void received(const GuardMessage& message);
-    void apply(bool swallow, bool hold, xcb_timestamp_t time);
-    bool takeActiveGrab(xcb_timestamp_t time);
+    void apply(bool swallow, bool hold);
+    bool takeActiveGrab();
     // Takes the keyboard again after a moment without it and tells the application the
     // modifier state, so that a Super release that slipped by meanwhile is not lost.
-    bool holdAgain(xcb_timestamp_t time);
+    void holdAgain();
     void reportModifiers();
     void releaseKeyboard();
     void giveUp();
@@ -60,6 +69,7 @@ private:
     bool activeGrab_ = false;
     std::uint32_t lastSerial_ = 0;
     std::optional<Question> question_;
+    std::deque<Event> backlog_;
 };
 
 }  // namespace platform::x11::keyguard

@@ -29,7 +29,8 @@ enum class MessageType : std::uint8_t {
     // guard -> application
     ready = 16,  // answer to grab and to enable: ok
     key,  // a key event, the keyboard frozen until its answer
-    modifiers,  // the modifier state (state) as the guard holds the keyboard again
+    modifiers,  // the modifier state (state) and the keys down (keymap) as the guard
+                // holds the keyboard again
     disabled,  // no verdict came on key serial: the guard passed it and let the keyboard go
 };
 
@@ -51,7 +52,8 @@ struct GuardMessage {
     std::int16_t rootX = 0;
     std::int16_t rootY = 0;
     std::uint32_t serial = 0;
-    std::uint32_t time = 0;
+    // One bit per X keycode, set while the key is down.
+    std::uint8_t keymap[32] = {};
     std::uint8_t grabCount = 0;
     GrabbedKey grabs[maxGrabs] = {};
 };
