@@ -2,6 +2,9 @@
 
 #include <Zintor/Localization.h>
 
+#include <MacConfiguration/SecureConfigurationFileMonitor.h>
+#include <MacConfiguration/SecureConfigurationRepository.h>
+
 #include <platform/TextFormat.h>
 
 #include <utility>
@@ -43,12 +46,13 @@ void publish(Preferences* store, T& field, T value, Signal signal)
 
 Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
                          platform::AppearanceApplier& appearanceApplier, platform::LoginItem& loginItem,
-                         QObject* parent)
+                         std::filesystem::path cloudDriveRoot, QObject* parent)
     : QObject(parent)
     , defaults_(std::move(defaults))
     , appearanceApplier_(appearanceApplier)
     , loginItem_(loginItem)
     , syncStatus_(QStringLiteral("仅保存在本机"))
+    , cloudDriveRoot_(std::move(cloudDriveRoot))
 {
     enabled_ = storedBoolean(*defaults_, enabledKey, true);
     showsMenuBarIcon_ = storedBoolean(*defaults_, showsMenuBarIconKey, true);
@@ -59,7 +63,22 @@ Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
     }
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences()
+{
+    // The monitor's thread posts to this object: it ends before anything else goes.
+    stopCloudMonitoring();
+}
+
+void Preferences::storeICloudSyncEnabled(bool on)
+{
+    publish(this, iCloudSyncEnabled_, on, &Preferences::iCloudSyncEnabledChanged);
+    defaults_->setValue(iCloudSyncEnabledKey, on);
+}
+
+void Preferences::setSyncStatus(const QString& status)
+{
+    publish(this, syncStatus_, status, &Preferences::syncStatusChanged);
+}
 
 void Preferences::setEnabled(bool enabled)
 {

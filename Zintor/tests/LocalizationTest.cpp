@@ -38,7 +38,7 @@ TEST(Localization, BundleTranslationsAreLoadedForTheUsersLanguage)
 
     platform::RecordingAppearanceApplier applier;
     platform::SimulatedLoginItem loginItem;
-    Zintor::Preferences store(std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem);
+    Zintor::Preferences store(std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem, {});
     loginItem.failNextCall({QStringLiteral("%1 is 100% busy"), QString()});
     store.setLoginEnabled(true);
     EXPECT_EQ(store.loginError(),

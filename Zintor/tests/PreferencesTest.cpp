@@ -4,6 +4,9 @@
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using platform::LoginItemStatus;
@@ -42,7 +45,7 @@ class LoggingPreferences final : public Preferences {
 public:
     LoggingPreferences(std::shared_ptr<platform::DefaultsStore> defaults, platform::AppearanceApplier& applier,
                        platform::LoginItem& loginItem, Log& log)
-        : Preferences(std::move(defaults), applier, loginItem)
+        : Preferences(std::move(defaults), applier, loginItem, {})
         , log_(log)
     {
     }
@@ -127,7 +130,8 @@ TEST_F(PreferencesFixture, StoredValuesOfTheWrongKindCountAsAbsent)
     for (const Case& c : cases) {
         auto defaults = std::make_shared<platform::MemoryDefaultsStore>();
         defaults->setValue(QString::fromLatin1(c.key), c.stored);
-        const Preferences store(defaults, applier, loginItem);
+        const QTemporaryDir cloudDrive;
+        const Preferences store(defaults, applier, loginItem, QFile::encodeName(cloudDrive.path()).toStdString());
         const std::string label = std::string(c.key) + " = " + c.stored.toString().toStdString();
         EXPECT_EQ(store.enabled(), c.enabled) << label;
         EXPECT_EQ(store.showsMenuBarIcon(), c.showsMenuBarIcon) << label;

@@ -14,9 +14,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace MacConfiguration;
@@ -178,10 +181,12 @@ TEST_F(MonitorTest, AFolderThatCannotBeWatchedFailsTheStartAndStaysIdle)
     EXPECT_TRUE(monitor.isMonitoring());
 }
 
-TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
+TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingElse)
 {
     const auto other = file.parent_path() / "other.json";
     const auto aside = folder / "aside.json";
+    int keptOpen = -1;
+    const auto conflictCopy = file.parent_path() / "config (conflicted copy 2024-01-01 120000).json";
     struct Case {
         const char* change;
         std::function<void()> before;
@@ -201,6 +206,16 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
          1},
         {"file rewritten in place", [&] { writeFile(file, "old"); }, [&] { writeFile(file, "new"); }, 1},
         {"file's mode changed", [&] { writeFile(file, "old"); }, [&] { ::chmod(file.c_str(), 0600); }, 1},
+        {"file written in place, many times, never closed",
+         [&] { writeFile(file, "old"); },
+         [&] {
+             keptOpen = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             for (int i = 0; i < 2000; ++i) {
+                 ASSERT_EQ(::write(keptOpen, "x", 1), 1);
+             }
+         },
+         1},
+        {"file linked in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::create_hard_link(aside, file); }, 1},
         {"file deleted", [&] { writeFile(file, "old"); }, [&] { std::filesystem::remove(file); }, 1},
         {"file moved out", [&] { writeFile(file, "old"); }, [&] { std::filesystem::rename(file, aside); }, 1},
         {"file moved in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::rename(aside, file); }, 1},
@@ -211,6 +226,10 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
          },
          [&] { std::filesystem::rename(other, file); },
          1},
+        // A conflict copy decides whether the file can be read: its coming and going count.
+        {"conflict copy appears", {}, [&] { writeFile(conflictCopy, "x"); }, 1},
+        {"conflict copy resolved", [&] { writeFile(conflictCopy, "x"); }, [&] { std::filesystem::remove(conflictCopy); }, 1},
+        {"conflict copy of another file", {}, [&] { writeFile(file.parent_path() / "other.sync-conflict-20240101-120000-ABCDEFG.json", "x"); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);
@@ -226,8 +245,15 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndNothingElse)
                                                reports.handler());
         monitor.start();
         c.change_();
+        // A live monitor reports a change by itself, without waiting for more.
+        if (c.reports > 0) {
+            EXPECT_TRUE(reports.waitFor(before + c.reports));
+        }
         monitor.stop();  // reports everything already queued
         EXPECT_EQ(reports.count() - before, c.reports);
+        if (keptOpen >= 0) {
+            ::close(std::exchange(keptOpen, -1));
+        }
     }
     EXPECT_EQ(reports.threadNames(), std::set<std::string>{"md.corvane.mac-"});
 }

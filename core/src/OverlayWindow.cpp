@@ -1,7 +1,6 @@
 #include "OverlayWindow.h"
 
-#include <QPainterPath>
-#include <QRegion>
+#include <platform/CardWindow.h>
 
 namespace ZintorCore {
 
@@ -14,8 +13,7 @@ OverlayWindow::OverlayWindow(bool translucent, double cornerRadius)
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The window is never active, and the failure mark's help must still show.
     setAttribute(Qt::WA_AlwaysShowToolTips);
-    setAttribute(Qt::WA_TranslucentBackground, translucent);
-    setAttribute(Qt::WA_NoSystemBackground, translucent);
+    platform::setCardTranslucent(*this, translucent);
     setFocusPolicy(Qt::NoFocus);
 }
 
@@ -43,11 +41,7 @@ void OverlayWindow::resizeEvent(QResizeEvent* event)
     if (content_) {
         content_->setGeometry(rect());
     }
-    if (!translucent_) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
-        setMask(QRegion(shape.toFillPolygon().toPolygon()));
-    }
+    platform::shapeCard(*this, cornerRadius_);
 }
 
 }  // namespace ZintorCore

@@ -1,6 +1,7 @@
 #include <OrvelAppUpdater/OrvelUpdateManifest.h>
 
 #include "DownloadAddress.h"
+#include "NonBlankText.h"
 #include "UpdaterLanguage.h"
 
 #include <QJsonDocument>
@@ -76,14 +77,6 @@ std::optional<QMap<QString, QString>> optionalTextMap(const QJsonObject& object,
         texts.insert(entry.key(), entry.value().toString());
     }
     return texts;
-}
-
-std::optional<QString> nonBlank(std::optional<QString> text)
-{
-    if (text && text->trimmed().isEmpty()) {
-        return std::nullopt;
-    }
-    return text;
 }
 
 std::optional<QString> entry(const QMap<QString, QString>& texts, const QString& key)

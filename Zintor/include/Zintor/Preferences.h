@@ -9,9 +9,15 @@
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+
+namespace MacConfiguration {
+class SecureConfigurationFileMonitor;
+class SecureConfigurationRepository;
+}  // namespace MacConfiguration
 
 namespace Zintor {
 
@@ -23,10 +29,12 @@ class Preferences : public QObject {
     Q_OBJECT
 
 public:
-    // Reads the persisted settings; writes nothing, applies nothing and calls no hook.
-    // The applier and the login item must outlive the store.
+    // Reads the persisted settings; writes nothing, applies nothing and calls no hook, except
+    // that sync read as on starts at once (it reads or writes the synced file). The applier and
+    // the login item must outlive the store. cloudDriveRoot is the synced folder's parent (see
+    // cloudDriveRoot()); empty for none.
     Preferences(std::shared_ptr<platform::DefaultsStore> defaults, platform::AppearanceApplier& appearanceApplier,
-                platform::LoginItem& loginItem, QObject* parent = nullptr);
+                platform::LoginItem& loginItem, std::filesystem::path cloudDriveRoot, QObject* parent = nullptr);
     ~Preferences() override;
 
     // Persisted: every assignment stores, publishes, writes the key, writes through to the
@@ -56,6 +64,10 @@ public:
     void refreshLoginStatus();
     void setLoginEnabled(bool on);
 
+    // Sync of enabled, appearance and the menu-bar icon through "config.json" in the "Pellix"
+    // folder of the cloud drive: whole record, last writer wins. Every outcome becomes the
+    // status line.
+    void setICloudSync(bool on);
     const QString& syncStatus() const { return syncStatus_; }
 
     std::function<void()> onEnabledChanged;
@@ -79,9 +91,24 @@ protected:
     // The write-through of the synced settings; does nothing while sync is off or while a
     // synced file is being applied.
     virtual void persistCloudIfEnabled();
+    // The watcher of the synced file; started by the store.
+    virtual std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> makeCloudMonitor(
+        const std::filesystem::path& file, std::function<void()> onChange);
 
 private:
     void startCloudSync();
+    void beginCloudSync();
+    void loadCloudConfiguration();
+    void writeCloudConfiguration();
+    void pollCloudConfiguration();
+    void startCloudMonitoring();
+    void stopCloudMonitoring();
+    bool cloudDriveExists() const;
+    std::filesystem::path cloudFolder() const;
+    std::filesystem::path cloudFileURL() const;
+    MacConfiguration::SecureConfigurationRepository& cloudRepository();
+    void setSyncStatus(const QString& status);
+    void storeICloudSyncEnabled(bool on);
     void setLoginError(const std::optional<QString>& error);
 
     std::shared_ptr<platform::DefaultsStore> defaults_;
@@ -100,6 +127,13 @@ private:
     std::optional<QString> conflictingApp_;
     bool iCloudSyncEnabled_ = false;
     QString syncStatus_;
+
+    const std::filesystem::path cloudDriveRoot_;
+    std::unique_ptr<MacConfiguration::SecureConfigurationRepository> cloudRepository_;
+    std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> cloudMonitor_;
+    bool applyingCloud_ = false;
+    // The last read found a file of a newer version; it stays untouched until a file of ours is read.
+    bool cloudFileIsNewer_ = false;
 };
 
 }  // namespace Zintor
