@@ -5,7 +5,6 @@
 #include <sys/types.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace platform::x11 {

@@ -221,8 +221,13 @@ void X11KeyTap::decide(const GuardMessage& key)
     answer.type = MessageType::answer;
     answer.serial = key.serial;
     answer.swallow = swallow || keepModifierInSession;
-    answer.hold = hold;
-    send(answer);
+    sendHolding(answer, hold);
+}
+
+void X11KeyTap::sendHolding(GuardMessage message, bool hold)
+{
+    message.hold = hold;
+    send(message);
     held_ = hold;
     // From now on only the grabbed combinations reach us, so releases of keys that are
     // down now would go unseen: forget them rather than take a later press for a repeat.
@@ -257,11 +262,7 @@ void X11KeyTap::reconsiderHold()
         return;
     GuardMessage message;
     message.type = MessageType::hold;
-    message.hold = hold;
-    send(message);
-    held_ = hold;
-    if (!hold)
-        down_.reset();
+    sendHolding(message, hold);
 }
 
 void X11KeyTap::send(const GuardMessage& message)

@@ -59,6 +59,8 @@ private:
     std::uint16_t modifiersAfter(xcb_keycode_t keycode, bool press, std::uint16_t state);
     void reconsiderHold();
     void send(const keyguard::GuardMessage& message);
+    // Sends a message that says whether the guard is to hold the keyboard.
+    void sendHolding(keyguard::GuardMessage message, bool hold);
     void reportDisabled();
 
     KeySourceClient& client_;
