@@ -60,6 +60,8 @@ int main()
     // Out of the application's session and process group: a Ctrl-Z or Ctrl-C in its
     // terminal stops or ends the application, never its guard.
     setsid();
+    // Nothing of the application's but the socket stays open here.
+    close_range(guardSocketFd + 1, ~0u, 0);
 
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
