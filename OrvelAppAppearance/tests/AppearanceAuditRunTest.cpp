@@ -7,9 +7,11 @@
 #include <platform/ManualScheduler.h>
 #include <platform/QtAppearanceApplier.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,8 +19,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -345,6 +352,29 @@ TEST_F(AppearanceAuditRunTest, TheFirstEvidenceFolderValueCounts)
     QDir(fallback).removeRecursively();
 }
 
+TEST_F(AppearanceAuditRunTest, ALinkInTheFolderIsReplacedNotFollowed)
+{
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("kept"));
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    for (const char* name : {"a-light.png", "summary.json"}) {
+        ASSERT_TRUE(QFile::link(target, QDir(folder()).filePath(QLatin1String(name))));
+    }
+
+    run({scene(QStringLiteral("a"))}, evidenceArguments());
+    EXPECT_EQ(outcome_.succeeded, 1);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
+    for (const char* name : {"a-light.png", "summary.json"}) {
+        const QFileInfo written(QDir(folder()).filePath(QLatin1String(name)));
+        EXPECT_FALSE(written.isSymLink()) << name;
+        EXPECT_TRUE(written.isFile()) << name;
+    }
+}
+
 TEST_F(AppearanceAuditRunTest, WithoutAScreenNothingIsCaptured)
 {
     applier_.apply(WindowAppearance::light);
@@ -427,4 +457,57 @@ TEST_F(AppearanceAuditRunTest, AStatusMenuThatDoesNotBehaveFails)
         expectFailure(c.message);
         EXPECT_EQ(records(summary()).size(), c.records);
     }
+}
+
+TEST(AppearanceAuditScenes, TheErrorDialogOffersRetryThenCancel)
+{
+    const Scene scene = OrvelAppearanceAudit::errorScene();
+    EXPECT_EQ(scene.name, u"error-dialog");
+    QWidget* window = nullptr;
+    scene.show([&window](QWidget* shown) { window = shown; }, [](const QString&) { ADD_FAILURE(); });
+    auto* dialog = qobject_cast<QMessageBox*>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->text(), u"操作未完成");
+    EXPECT_EQ(dialog->informativeText(), u"这是隔离验收中的错误提示，请重试。");
+    QStringList buttons;
+    for (const QAbstractButton* button : dialog->buttons()) {
+        buttons.append(button->text());
+    }
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("重试"), QStringLiteral("取消")}));
+
+    // The next scheme's dialog replaces it.
+    const QPointer<QWidget> first = window;
+    scene.show([&window](QWidget* shown) { window = shown; }, [](const QString&) {});
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(window, nullptr);
+}
+
+TEST(AppearanceAuditScenes, ScrollMovesTheFirstScrollAreaOnly)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* nested = new QWidget;
+    auto* nestedLayout = new QVBoxLayout(nested);
+    QScrollArea* areas[2];
+    for (QScrollArea*& area : areas) {
+        area = new QScrollArea;
+        auto* content = new QWidget;
+        content->setFixedSize(200, 2000);
+        area->setWidget(content);
+        area->setFixedSize(150, 100);
+    }
+    nestedLayout->addWidget(areas[0]);
+    layout->addWidget(nested);
+    layout->addWidget(areas[1]);
+    window.show();
+
+    OrvelAppearanceAudit::scroll(&window, true);
+    EXPECT_GT(areas[0]->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), areas[0]->verticalScrollBar()->maximum());
+    EXPECT_EQ(areas[1]->verticalScrollBar()->value(), 0);
+
+    OrvelAppearanceAudit::scroll(&window, false);
+    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), 0);
+    OrvelAppearanceAudit::scroll(nullptr, true);
 }
