@@ -1,9 +1,12 @@
 // Reading and writing the configuration file through the real coordinator (both include the
-// fsync steps of a write), and how soon the monitor reports a change.
+// fsync steps of a write), a change of the settings file, and how soon the monitor reports a
+// change.
 #include <MacConfiguration/FlockFileCoordinator.h>
 #include <MacConfiguration/SecureConfigurationFileMonitor.h>
 #include <MacConfiguration/SecureConfigurationRepository.h>
 #include <MacConfiguration/SyncConflictProbe.h>
+
+#include <platform/JsonDefaultsStore.h>
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +79,21 @@ void BM_Write(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// One settings change: the defaults store's write of one key into a file of a few dozen keys.
+void BM_SettingsWrite(benchmark::State& state)
+{
+    BenchFolder folder;
+    platform::JsonDefaultsStore store(QString::fromStdString((folder.file().parent_path() / "settings.json").string()));
+    for (int i = 0; i < 40; ++i) {
+        store.setValue(QStringLiteral("key.%1").arg(i), i);
+    }
+    bool enabled = false;
+    for (auto _ : state) {
+        enabled = !enabled;
+        store.setValue(QStringLiteral("switchingEnabled"), enabled);
+    }
+}
+
 // Waits for the monitor's next report and tells when it came.
 class ReportClock {
 public:
@@ -105,6 +123,8 @@ private:
 };
 
 // From the start of a repository write of 1 KB to the monitor's report of it.
+// The report waits until the file has been quiet for the monitor's settle time, which
+// dominates the figure.
 void BM_WriteToReport(benchmark::State& state)
 {
     BenchFolder folder;
@@ -148,6 +168,7 @@ void BM_RenameToReport(benchmark::State& state)
 
 BENCHMARK(BM_Read)->Arg(1024)->Arg(1 << 20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Write)->Arg(1024)->Arg(1 << 20)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsWrite)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WriteToReport)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenameToReport)->UseManualTime()->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 

@@ -222,6 +222,9 @@ TEST_F(CloudSyncFixture, EachChangeOfTheFileIsOneReload)
     prefs.setICloudSync(true);
     ASSERT_TRUE(reloaded(1));
     prefs.setAppearance(AppAppearance::light);
+    // Changes that follow each other closely are one burst and one report; this one is let
+    // settle first.
+    ASSERT_TRUE(reloaded(2));
     writeFromOutside(file, darkRecord);
     ASSERT_TRUE(pellix::testing::processEventsUntil([&] { return prefs.appearance() == AppAppearance::dark; }));
     // A third change is the barrier: reports come in order, so a second reload of either

@@ -2,24 +2,20 @@
 #include <MacConfiguration/StandardPath.h>
 
 #include <platform/FileDescriptor.h>
+#include <platform/FileLock.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace MacConfiguration {
 
-using platform::FileDescriptor;
 using platform::throwErrno;
 
 namespace {
@@ -104,47 +100,28 @@ std::filesystem::path FlockFileCoordinator::lockFileFor(const std::filesystem::p
 
 void FlockFileCoordinator::coordinateReading(const std::filesystem::path& file, const Accessor& accessor)
 {
-    coordinate(file, LOCK_SH, accessor);
+    coordinate(file, false, accessor);
 }
 
 void FlockFileCoordinator::coordinateWriting(const std::filesystem::path& file, const Accessor& accessor)
 {
-    coordinate(file, LOCK_EX, accessor);
+    coordinate(file, true, accessor);
 }
 
-void FlockFileCoordinator::coordinate(const std::filesystem::path& file, int operation, const Accessor& accessor)
+void FlockFileCoordinator::coordinate(const std::filesystem::path& file, bool exclusive, const Accessor& accessor)
 {
     if (lockFolder_.empty()) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
                                 "no folder for lock files (HOME is not set)");
     }
     makePrivateFolders(lockFolder_);
-    const auto lockPath = lockFileFor(file);
-    FileDescriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    const auto lock = platform::FileLock::acquire(
+        lockFileFor(file), exclusive ? platform::FileLock::Mode::exclusive : platform::FileLock::Mode::shared, wait_);
     if (!lock) {
-        throwErrno("open", lockPath);
-    }
-
-    // A blocking flock would freeze the caller's thread for as long as a stuck peer holds the
-    // lock; polling a non-blocking one bounds the wait.
-    const auto deadline = std::chrono::steady_clock::now() + wait_;
-    auto pause = std::chrono::milliseconds(1);
-    while (::flock(lock.get(), operation | LOCK_NB) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            throwErrno("flock", lockPath);
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return;
-        }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+        return;
     }
     accessor(standardizedPath(file));
-    // Closing the descriptor releases the lock.
+    // The lock goes with `lock`.
 }
 
 }  // namespace MacConfiguration

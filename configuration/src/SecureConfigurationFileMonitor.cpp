@@ -4,8 +4,11 @@
 
 #include <platform/FileDescriptor.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -26,11 +29,20 @@ namespace {
 // The queue name the monitor's thread is known by; the kernel keeps 15 bytes of it.
 constexpr char threadName[] = "md.corvane.mac-configuration-monitor";
 
-constexpr std::uint32_t fileEvents = IN_CLOSE_WRITE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO;
+// IN_CREATE stands for a file that appears by link(2), IN_MODIFY for a write that no close
+// follows (a sync client that keeps the file open).
+constexpr std::uint32_t fileEvents =
+    IN_CLOSE_WRITE | IN_MODIFY | IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t folderGoneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 constexpr std::uint32_t folderMask = fileEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // While the folder is missing: its nearest existing ancestor, for the next step of the path to appear.
 constexpr std::uint32_t ancestorMask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// One change of the file comes as a burst of events (a truncation, many writes, a close): the
+// burst is reported once, when the file has been quiet this long...
+constexpr std::chrono::milliseconds settleTime{100};
+// ...or, for a writer that never pauses, this long after its first event.
+constexpr std::chrono::milliseconds longestDelay{1000};
 
 bool isDirectory(const std::filesystem::path& path)
 {
@@ -75,22 +87,57 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void run()
     {
         std::array<pollfd, 2> fds{{{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}}};
         for (;;) {
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            const int ready = ::poll(fds.data(), fds.size(), pollTimeout());
+            if (ready < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
                 return;
             }
+            if (ready == 0) {
+                reportPending();
+                continue;
+            }
             const bool stopping = fds[1].revents != 0;
             // Everything queued before stop() asked us to end is still reported.
             readEvents();
             if (stopping) {
+                reportPending();
                 return;
             }
+        }
+    }
+
+    // Milliseconds until a pending burst is due, or -1 while nothing is pending.
+    int pollTimeout() const
+    {
+        if (!burstStarted_) {
+            return -1;
+        }
+        const auto due = std::min(lastEvent_ + settleTime, *burstStarted_ + longestDelay);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+    }
+
+    void changed()
+    {
+        lastEvent_ = Clock::now();
+        if (!burstStarted_) {
+            burstStarted_ = lastEvent_;
+        }
+    }
+
+    void reportPending()
+    {
+        if (burstStarted_) {
+            burstStarted_.reset();
+            onChange_();
         }
     }
 
@@ -116,12 +163,12 @@ private:
     void handle(const inotify_event& event)
     {
         if (event.mask & IN_Q_OVERFLOW) {
-            onChange_();  // events were lost; one of them may have been ours
+            changed();  // events were lost; one of them may have been ours
         } else if (event.wd == folderWatch_ && folderWatch_ >= 0) {
             if (event.mask & folderGoneEvents) {
                 folderGone();
             } else if ((event.mask & fileEvents) && event.len > 0 && concernsFile(event.name)) {
-                onChange_();
+                changed();
             }
         } else if (event.wd == ancestorWatch_ && ancestorWatch_ >= 0) {
             if ((event.mask & folderGoneEvents) || (event.len > 0 && ancestorChild_ == event.name)) {
@@ -140,7 +187,7 @@ private:
 
     void folderGone()
     {
-        onChange_();
+        changed();
         // A moved folder is still watched under its new name; that is no longer our file.
         ::inotify_rm_watch(inotify_.get(), folderWatch_);
         folderWatch_ = -1;
@@ -158,7 +205,7 @@ private:
                 folderWatch_ = watch;
                 std::error_code error;
                 if (std::filesystem::exists(folder_ / fileName_, error)) {
-                    onChange_();
+                    changed();
                 }
                 return;
             }
@@ -204,6 +251,8 @@ private:
     int folderWatch_ = -1;
     int ancestorWatch_ = -1;
     std::string ancestorChild_;
+    std::optional<Clock::time_point> burstStarted_;
+    Clock::time_point lastEvent_;
     std::thread thread_;
 };
 

@@ -4,8 +4,7 @@
 #include <MacConfiguration/StandardPath.h>
 #include <MacConfiguration/SyncConflictProbe.h>
 
-#include "AtomicFileWrite.h"
-
+#include <platform/AtomicFileWrite.h>
 #include <platform/FileDescriptor.h>
 #include <platform/RegularFile.h>
 
@@ -86,6 +85,12 @@ std::optional<Data> currentBytes(const std::filesystem::path& path, const std::o
     return file->readAtMost(expected->size() + 1);
 }
 
+// Callers hold the file's write lock, which the atomic write relies on.
+void writeFileAtomically(const std::filesystem::path& path, const Data& data)
+{
+    platform::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
 void createFolderOf(const std::filesystem::path& file)
 {
     std::filesystem::create_directories(file.parent_path());
@@ -162,7 +167,7 @@ void SecureConfigurationRepository::write(const Data& data)
         if (currentBytes(path, expected_) != expected_) {
             throw SecureConfigurationError(Kind::externalChange);
         }
-        writeAtomically(path, data);
+        writeFileAtomically(path, data);
     });
     expected_ = data;
     ++revision_;
@@ -178,7 +183,7 @@ void SecureConfigurationRepository::replace(const Data& data, const std::optiona
             // Without overwrite options copy_file fails when something is there already.
             std::filesystem::copy_file(path, backup);
         }
-        writeAtomically(path, data);
+        writeFileAtomically(path, data);
     });
     expected_ = data;
     ++revision_;

@@ -79,7 +79,7 @@ private:
 
 }  // namespace
 
-TEST(CrashSafety, AKilledWriterLeavesOneWholeVersion)
+TEST(CrashSafety, AKilledWriterLeavesOneWholeVersionAndNoTemporaryAfterTheNextWrite)
 {
     TemporaryFolder folder;
     const auto file = folder / "Pellix" / "config.json";
@@ -89,7 +89,7 @@ TEST(CrashSafety, AKilledWriterLeavesOneWholeVersion)
     std::uniform_int_distribution<int> writesBeforeKill(1, 4);
 
     long lastVersion = -1;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const long firstVersion = round * 1000L;
         {
@@ -105,4 +105,15 @@ TEST(CrashSafety, AKilledWriterLeavesOneWholeVersion)
         EXPECT_GT(*version, lastVersion);
         lastVersion = *version;
     }
+
+    // Whatever the last kill left beside the file, the next write clears it; the sync client
+    // must never upload a temporary file.
+    SecureConfigurationRepository repository(file, platform);
+    repository.read();
+    repository.write(bytes(crashVersion(lastVersion + 1)));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"config.json"});
 }

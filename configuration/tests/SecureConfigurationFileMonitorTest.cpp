@@ -14,9 +14,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace MacConfiguration;
@@ -182,6 +185,7 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
 {
     const auto other = file.parent_path() / "other.json";
     const auto aside = folder / "aside.json";
+    int keptOpen = -1;
     const auto conflictCopy = file.parent_path() / "config (conflicted copy 2024-01-01 120000).json";
     struct Case {
         const char* change;
@@ -202,6 +206,16 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
          1},
         {"file rewritten in place", [&] { writeFile(file, "old"); }, [&] { writeFile(file, "new"); }, 1},
         {"file's mode changed", [&] { writeFile(file, "old"); }, [&] { ::chmod(file.c_str(), 0600); }, 1},
+        {"file written in place, many times, never closed",
+         [&] { writeFile(file, "old"); },
+         [&] {
+             keptOpen = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             for (int i = 0; i < 2000; ++i) {
+                 ASSERT_EQ(::write(keptOpen, "x", 1), 1);
+             }
+         },
+         1},
+        {"file linked in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::create_hard_link(aside, file); }, 1},
         {"file deleted", [&] { writeFile(file, "old"); }, [&] { std::filesystem::remove(file); }, 1},
         {"file moved out", [&] { writeFile(file, "old"); }, [&] { std::filesystem::rename(file, aside); }, 1},
         {"file moved in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::rename(aside, file); }, 1},
@@ -231,8 +245,15 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
                                                reports.handler());
         monitor.start();
         c.change_();
+        // A live monitor reports a change by itself, without waiting for more.
+        if (c.reports > 0) {
+            EXPECT_TRUE(reports.waitFor(before + c.reports));
+        }
         monitor.stop();  // reports everything already queued
         EXPECT_EQ(reports.count() - before, c.reports);
+        if (keptOpen >= 0) {
+            ::close(std::exchange(keptOpen, -1));
+        }
     }
     EXPECT_EQ(reports.threadNames(), std::set<std::string>{"md.corvane.mac-"});
 }

@@ -1,76 +1,214 @@
 #include <platform/JsonDefaultsStore.h>
 
-#include <QIODevice>
+#include <platform/AtomicFileWrite.h>
+#include <platform/FileLock.h>
+#include <platform/RegularFile.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
 
 namespace platform {
 namespace {
 
 // A settings file is small; anything far larger is not ours and is not parsed.
-constexpr qint64 maximumFileSize = 4 * 1024 * 1024;
+constexpr std::uintmax_t maximumFileSize = 4 * 1024 * 1024;
+// Writers hold the lock for one small read and write; a peer that keeps it this long is stuck.
+constexpr std::chrono::milliseconds lockWait{3000};
 
-bool readJson(QIODevice& device, QSettings::SettingsMap& map)
+struct SettingsFile {
+    enum class State { absent, valid, damaged, unavailable };
+    State state = State::absent;
+    QByteArray bytes;
+    QVariantMap values;
+    QString problem;  // why it is damaged or unavailable
+};
+
+std::filesystem::path nativePath(const QString& path)
 {
-    if (device.size() > maximumFileSize) {
-        return false;
-    }
-    const QByteArray bytes = device.readAll();
+    return QFile::encodeName(path).toStdString();
+}
+
+std::optional<QVariantMap> parse(const QByteArray& bytes)
+{
+    QVariantMap values;
     if (bytes.trimmed().isEmpty()) {
-        return true;
+        return values;
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        return false;
+        return std::nullopt;
     }
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        map.insert(it.key(), it.value().toVariant());
+        values.insert(it.key(), it.value().toVariant());
     }
-    return true;
+    return values;
 }
 
-bool writeJson(QIODevice& device, const QSettings::SettingsMap& map)
+QByteArray serialise(const QVariantMap& values)
 {
     QJsonObject object;
-    for (auto it = map.begin(); it != map.end(); ++it) {
+    for (auto it = values.begin(); it != values.end(); ++it) {
         object.insert(it.key(), QJsonValue::fromVariant(it.value()));
     }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    return device.write(bytes) == bytes.size();
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-QSettings::Format jsonFormat()
+// The file as it is now, through the reader that never blocks on what is not a regular file.
+// `parsed` answers for bytes already parsed, so an unchanged file is not parsed again.
+SettingsFile readSettingsFile(const QString& path, const std::function<std::optional<QVariantMap>(const QByteArray&)>& parsed)
 {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("json"), readJson, writeJson);
-    return format;
+    using State = SettingsFile::State;
+    SettingsFile file;
+    try {
+        std::optional<RegularFile> opened = RegularFile::open(nativePath(path));
+        if (!opened) {
+            return file;
+        }
+        // The size is asked first, so an oversized file is not read at all; one that grew
+        // past the limit since is refused by what was read.
+        const std::vector<std::uint8_t> bytes =
+            opened->size() > maximumFileSize ? std::vector<std::uint8_t>() : opened->readAtMost(maximumFileSize + 1);
+        if (opened->size() > maximumFileSize || bytes.size() > maximumFileSize) {
+            file.state = State::damaged;
+            file.problem = QStringLiteral("larger than %1 bytes").arg(maximumFileSize);
+            return file;
+        }
+        file.bytes = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    } catch (const std::exception& error) {
+        file.state = State::unavailable;
+        file.problem = QString::fromLocal8Bit(error.what());
+        return file;
+    }
+    if (std::optional<QVariantMap> values = parsed(file.bytes)) {
+        file.state = State::valid;
+        file.values = std::move(*values);
+    } else {
+        file.state = State::damaged;
+        file.problem = QStringLiteral("not a JSON object");
+    }
+    return file;
+}
+
+// Moves a damaged file out of the way under a name that tells what it is and when it was
+// found, never over an earlier one. Empty when it cannot be moved.
+QString setAside(const QString& path, QString& failure)
+{
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) {
+        aside = base + u'-' + QString::number(n);
+    }
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0) {
+        failure = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    return aside;
+}
+
+QString lockFilePath(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.path() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".lock");
 }
 
 }  // namespace
 
 JsonDefaultsStore::JsonDefaultsStore(const QString& filePath, const QString& suiteName)
-    : settings_(filePath, jsonFormat())
+    : filePath_(QFileInfo(filePath).absoluteFilePath())
     , suiteName_(suiteName)
 {
 }
 
+QVariantMap JsonDefaultsStore::currentValues() const
+{
+    const std::lock_guard lock(mutex_);
+    const SettingsFile file = readSettingsFile(filePath_, [this](const QByteArray& bytes) -> std::optional<QVariantMap> {
+        if (!lastBytes_.isNull() && bytes == lastBytes_) {
+            return lastValues_;
+        }
+        return parse(bytes);
+    });
+    if (file.state == SettingsFile::State::valid) {
+        lastBytes_ = file.bytes;
+        lastValues_ = file.values;
+        damageReported_ = false;
+    } else if (file.state != SettingsFile::State::absent && !damageReported_) {
+        damageReported_ = true;
+        qWarning("Settings file %s cannot be used (%s); the defaults apply.", qUtf8Printable(filePath_),
+                 qUtf8Printable(file.problem));
+    }
+    return file.values;
+}
+
 QVariant JsonDefaultsStore::object(const QString& key) const
 {
-    return settings_.value(key);
+    return currentValues().value(key);
 }
 
 void JsonDefaultsStore::setValue(const QString& key, const QVariant& value)
 {
-    settings_.setValue(key, value);
-    settings_.sync();
+    update(key, [&](QVariantMap& values) { values.insert(key, value); });
 }
 
 void JsonDefaultsStore::remove(const QString& key)
 {
-    settings_.remove(key);
-    settings_.sync();
+    update(key, [&](QVariantMap& values) { values.remove(key); });
+}
+
+void JsonDefaultsStore::update(const QString& key, const std::function<void(QVariantMap&)>& change)
+{
+    using State = SettingsFile::State;
+    const auto fail = [&](const QString& reason) {
+        qWarning("Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_), qUtf8Printable(reason));
+    };
+    try {
+        std::filesystem::create_directories(nativePath(QFileInfo(filePath_).path()));
+        const auto lock = FileLock::acquire(nativePath(lockFilePath(filePath_)), FileLock::Mode::exclusive, lockWait);
+        if (!lock) {
+            return fail(QStringLiteral("another process keeps the settings locked"));
+        }
+        SettingsFile file = readSettingsFile(filePath_, parse);
+        if (file.state == State::unavailable) {
+            return fail(file.problem);
+        }
+        if (file.state == State::damaged) {
+            QString failure;
+            const QString aside = setAside(filePath_, failure);
+            if (aside.isEmpty()) {
+                return fail(QStringLiteral("the damaged file cannot be moved aside: ") + failure);
+            }
+            qWarning("Settings file %s was damaged (%s); kept as %s, a fresh one is started.",
+                     qUtf8Printable(filePath_), qUtf8Printable(file.problem), qUtf8Printable(aside));
+        }
+        QVariantMap values = file.values;
+        change(values);
+        const QByteArray bytes = serialise(values);
+        if (file.state == State::valid && bytes == file.bytes) {
+            return;
+        }
+        if (file.state == State::absent && values.isEmpty()) {
+            return;
+        }
+        writeFileAtomically(nativePath(filePath_), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const std::exception& error) {
+        fail(QString::fromLocal8Bit(error.what()));
+    }
 }
 
 QString JsonDefaultsStore::suiteName() const
@@ -80,7 +218,7 @@ QString JsonDefaultsStore::suiteName() const
 
 QString JsonDefaultsStore::filePath() const
 {
-    return settings_.fileName();
+    return filePath_;
 }
 
 }  // namespace platform

@@ -11,11 +11,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <mutex>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,43 @@ void writeFile(const QString& path, const QByteArray& content)
 {
     ASSERT_TRUE(writeTestFile(path, content));
 }
+
+// The warnings logged while it lives.
+class CapturedWarnings {
+public:
+    CapturedWarnings() { previous_ = qInstallMessageHandler(&CapturedWarnings::capture); }
+    ~CapturedWarnings()
+    {
+        qInstallMessageHandler(previous_);
+        captured().clear();
+    }
+    bool contains(const QString& part) const { return text().contains(part); }
+    QString text() const
+    {
+        const std::lock_guard lock(mutex());
+        return captured().join(u'\n');
+    }
+
+private:
+    static void capture(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtWarningMsg) {
+            const std::lock_guard lock(mutex());
+            captured().append(message);
+        }
+    }
+    static QStringList& captured()
+    {
+        static QStringList messages;
+        return messages;
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    QtMessageHandler previous_;
+};
 
 }  // namespace
 
@@ -70,17 +111,17 @@ TEST(JsonDefaultsStore, ReadsAFileWithValuesOfAnyKind)
     EXPECT_NE(store.object(QStringLiteral("empty")).typeId(), QMetaType::Bool);
 }
 
-TEST(JsonDefaultsStore, TwoProcessesWritingAtOnceLoseNothing)
+TEST(JsonDefaultsStore, TwoProcessesNeverUndoEachOthersChanges)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Pellix/com.corvane.zintor.json"));
-    constexpr int writesEach = 100;
-    const std::array<QString, 2> prefixes{QStringLiteral("first"), QStringLiteral("second")};
+    constexpr int writesEach = 200;
+    const std::array<QString, 2> keys{QStringLiteral("first"), QStringLiteral("second")};
 
     std::array<QProcess, 2> writers;
     for (std::size_t i = 0; i < writers.size(); ++i) {
-        writers[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        writers[i].start(QStringLiteral(DEFAULTS_WRITER), {path, prefixes[i], QString::number(writesEach)});
+        writers[i].setProcessChannelMode(QProcess::ForwardedChannels);
+        writers[i].start(QStringLiteral(DEFAULTS_WRITER), {path, keys[i], QString::number(writesEach)});
         ASSERT_TRUE(writers[i].waitForStarted(10'000));
     }
     for (QProcess& writer : writers) {
@@ -90,17 +131,124 @@ TEST(JsonDefaultsStore, TwoProcessesWritingAtOnceLoseNothing)
     for (QProcess& writer : writers) {
         ASSERT_TRUE(writer.waitForFinished(120'000));
         ASSERT_EQ(writer.exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(writer.exitCode(), 0);
+        // 3: a change of one writer was reverted by the other's next write.
+        EXPECT_EQ(writer.exitCode(), 0);
     }
 
     const QJsonObject json = fileContent(path);
-    EXPECT_EQ(json.size(), 2 * writesEach);
-    for (const QString& prefix : prefixes) {
+    EXPECT_EQ(json.size(), 2 * (writesEach + 1));
+    for (const QString& key : keys) {
+        EXPECT_EQ(json.value(key).toString(), QStringLiteral("v%1").arg(writesEach - 1, 4, 10, QLatin1Char('0')));
         for (int i = 0; i < writesEach; ++i) {
-            const QString key = prefix + u'.' + QString::number(i);
-            EXPECT_EQ(json.value(key).toInt(-1), i) << key.toStdString();
+            const QString numbered = key + u'.' + QString::number(i);
+            EXPECT_EQ(json.value(numbered).toInt(-1), i) << numbered.toStdString();
         }
     }
+}
+
+TEST(JsonDefaultsStore, AChangeThatKeepsSizeAndTimeIsNeitherMissedNorUndone)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    platform::JsonDefaultsStore store(path);
+    store.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+    EXPECT_EQ(store.object(QStringLiteral("appearance")).toString(), u"dark");
+
+    // Another program changes the value to one of the same length, and the file system's
+    // coarse clock leaves the modification time as it was.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QByteArray changed;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        changed = file.readAll().replace("\"dark\"", "\"atom\"");
+    }
+    writeFile(path, changed);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+    EXPECT_EQ(store.object(QStringLiteral("appearance")).toString(), u"atom");
+    store.setValue(QStringLiteral("switchingEnabled"), false);
+    EXPECT_EQ(fileContent(path).value(u"appearance").toString(), u"atom");
+    EXPECT_FALSE(fileContent(path).value(u"switchingEnabled").toBool(true));
+}
+
+TEST(JsonDefaultsStore, ADamagedFileIsKeptAsideBeforeAFreshOneIsWritten)
+{
+    QByteArray oversized = "{\"padding\": \"";
+    oversized += QByteArray(4 * 1024 * 1024, 'x');
+    oversized += "\"}";
+    for (const QByteArray& damaged : {QByteArray("{\"switchingEnabled\": tru"), QByteArray("[1, 2]"), oversized}) {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("com.corvane.zintor.json"));
+        writeFile(path, damaged);
+        const CapturedWarnings warnings;
+        platform::JsonDefaultsStore store(path);
+        EXPECT_FALSE(store.object(QStringLiteral("switchingEnabled")).isValid());
+        store.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+
+        EXPECT_EQ(fileContent(path), (QJsonObject{{QStringLiteral("appearance"), QStringLiteral("dark")}}));
+        const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("com.corvane.zintor.json.damaged-*")});
+        ASSERT_EQ(aside.size(), 1) << damaged.left(40).toStdString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^com\\.corvane\\.zintor\\.json\\.damaged-\\d{8}T\\d{6}Z$"))
+                        .match(aside.first())
+                        .hasMatch())
+            << aside.first().toStdString();
+        QFile kept(folder.filePath(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), damaged);
+        EXPECT_TRUE(warnings.contains(aside.first())) << warnings.text().toStdString();
+
+        // A second damage in the same second does not replace the first one kept.
+        writeFile(path, damaged);
+        store.setValue(QStringLiteral("appearance"), QStringLiteral("light"));
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("com.corvane.zintor.json.damaged-*")}).size(), 2);
+    }
+}
+
+TEST(JsonDefaultsStore, AFailedWriteIsReportedAndDoesNotReadBack)
+{
+    QTemporaryDir folder;
+    // A plain file where the settings folder belongs: nothing can be written below it.
+    writeFile(folder.filePath(QStringLiteral("Pellix")), "not a folder");
+    {
+        const CapturedWarnings warnings;
+        platform::JsonDefaultsStore store(folder.filePath(QStringLiteral("Pellix/settings.json")));
+        store.setValue(QStringLiteral("switchingEnabled"), false);
+        EXPECT_FALSE(store.object(QStringLiteral("switchingEnabled")).isValid());
+        EXPECT_TRUE(warnings.contains(QStringLiteral("switchingEnabled"))) << warnings.text().toStdString();
+    }
+    if (::geteuid() == 0) {
+        return;  // the superuser writes into any folder
+    }
+    const QString path = folder.filePath(QStringLiteral("ReadOnly/settings.json"));
+    writeFile(path, R"({"switchingEnabled": true})");
+    platform::JsonDefaultsStore store(path);
+    store.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));  // the lock file exists from here on
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const CapturedWarnings warnings;
+    store.setValue(QStringLiteral("switchingEnabled"), false);
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_EQ(store.object(QStringLiteral("switchingEnabled")).toBool(), true);
+    EXPECT_TRUE(warnings.contains(QStringLiteral("switchingEnabled"))) << warnings.text().toStdString();
+}
+
+TEST(JsonDefaultsStore, AFifoAtThePathIsUnavailableAtOnce)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.json"));
+    ASSERT_TRUE(makeFifo(path));
+    const CapturedWarnings warnings;
+    EXPECT_TRUE(returnsWithoutBlocking(path, [&] {
+        platform::JsonDefaultsStore store(path);
+        EXPECT_FALSE(store.object(QStringLiteral("appearance")).isValid());
+        store.setValue(QStringLiteral("appearance"), QStringLiteral("dark"));
+    }));
+    // Not ours to replace or move.
+    EXPECT_TRUE(QFileInfo(path).exists() && !QFileInfo(path).isFile());
+    EXPECT_TRUE(warnings.contains(QStringLiteral("appearance")));
 }
 
 TEST(DefaultsStore, BooleanReadingIsLenient)

@@ -1,5 +1,7 @@
 #include <platform/XdgAutostartLoginItem.h>
 
+#include <platform/BoundedFile.h>
+#include <platform/DesktopEntry.h>
 #include <platform/XdgPaths.h>
 
 #include "KeyFile.h"
@@ -8,12 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace platform {
 namespace {
 
-// An autostart entry is a few lines; a larger file is read only this far.
-constexpr qint64 maximumEntrySize = 64 * 1024;
+// An autostart entry is a few lines; a larger file is not ours.
+constexpr std::size_t maximumEntrySize = 64 * 1024;
 
 // The string-value escapes of a desktop entry, applied over the Exec quoting.
 QString escapedStringValue(const QString& value)
@@ -46,10 +49,25 @@ bool entryIsSwitchedOff(const QByteArray& content)
     return switchedOff;
 }
 
+// The program an entry starts, as the session resolves it: a bare name through PATH, and every
+// path by what it finally names, so a symbolic link to this executable counts as this one.
+QString startedProgram(const QByteArray& content, const QString& entryPath)
+{
+    const std::optional<DesktopEntry> entry = parseDesktopEntry(content, QString(), entryPath, DesktopEntryLocale());
+    if (!entry || entry->executable.isEmpty()) {
+        return {};
+    }
+    // The program's own "%%" is a literal percent sign, like anywhere else in the line.
+    const QString program = QString(entry->executable).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    const QString found = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    return found.isEmpty() ? QString() : QFileInfo(found).canonicalFilePath();
+}
+
+// The executable itself starts, with the marker as its only argument: no program in
+// between could take a path holding "=" or any other character for something else.
 QByteArray entryContent(const QString& executablePath)
 {
-    const QString exec = QStringLiteral("env %1=1 %2")
-                             .arg(QLatin1String(launchedAsLoginItemVariable), desktopEntryExecArgument(executablePath));
+    const QString exec = desktopEntryExecArgument(executablePath) + u' ' + QLatin1String(launchedAsLoginItemArgument);
     return QByteArrayLiteral("[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=Pellix\n")
@@ -100,15 +118,16 @@ LoginItemStatus XdgAutostartLoginItem::status() const
     if (executablePath_.isEmpty()) {
         return LoginItemStatus::notFound;
     }
-    QFile entry(entryFilePath());
-    if (!entry.exists()) {
+    // Missing, unreadable, oversized or not a regular file: nothing of ours starts at login.
+    const QString path = entryFilePath();
+    const std::optional<QByteArray> content = readBoundedFile(path, maximumEntrySize);
+    if (!content || entryIsSwitchedOff(*content)) {
         return LoginItemStatus::notRegistered;
     }
-    QByteArray content;
-    if (entry.open(QIODevice::ReadOnly)) {
-        content = entry.read(maximumEntrySize);
-    }
-    return entryIsSwitchedOff(content) ? LoginItemStatus::notRegistered : LoginItemStatus::enabled;
+    // An entry left by a moved or older copy starts something else: this one is not registered.
+    const QString started = startedProgram(*content, path);
+    const bool startsThisExecutable = !started.isEmpty() && started == QFileInfo(executablePath_).canonicalFilePath();
+    return startsThisExecutable ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
 }
 
 std::optional<LoginItemError> XdgAutostartLoginItem::registerItem()

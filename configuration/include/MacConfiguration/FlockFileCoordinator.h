@@ -34,7 +34,7 @@ public:
     void coordinateWriting(const std::filesystem::path& file, const Accessor& accessor) override;
 
 private:
-    void coordinate(const std::filesystem::path& file, int operation, const Accessor& accessor);
+    void coordinate(const std::filesystem::path& file, bool exclusive, const Accessor& accessor);
 
     std::filesystem::path lockFolder_;
     std::chrono::milliseconds wait_;

@@ -9,7 +9,10 @@ namespace MacConfiguration {
 // Reports every change to one file, by anybody: another process, the sync client, or this
 // process's own repository. It watches the file's folder through inotify and keeps only
 // the entries with the file's name or the name of a sync client's conflict copy of it: a
-// write, a deletion, a change of attributes, a rename onto or away from the name. It reads nothing; the owner decides what a report means.
+// write (closed or not), a new link, a deletion, a change of attributes, a rename onto or
+// away from the name. The events of one change come in a burst; a burst is one report, made
+// once the file has been quiet for a tenth of a second (at most a second after the burst
+// began). It reads nothing; the owner decides what a report means.
 //
 // onChange runs on the monitor's own thread ("md.corvane.mac-", the first 15 bytes of
 // "md.corvane.mac-configuration-monitor"), one report at a time; a handler that touches
@@ -31,7 +34,7 @@ public:
     // the folder cannot be watched (it is missing, or the user's inotify limits are reached),
     // and stays idle, so a later start() may succeed.
     void start();
-    // Reports what was already queued, then stops watching; after it returns onChange is not
+    // Reports what was already queued or pending, then stops watching; after it returns onChange is not
     // called any more. Does nothing while idle.
     void stop();
     bool isMonitoring() const;

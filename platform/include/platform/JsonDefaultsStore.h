@@ -2,13 +2,25 @@
 
 #include <platform/DefaultsStore.h>
 
-#include <QSettings>
+#include <QByteArray>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <mutex>
 
 namespace platform {
 
-// Defaults kept in one JSON file through QSettings, whose lock file and merge of pending
-// changes let two processes (a preview instance beside a normal one) write the same file
-// without losing each other's keys.
+// Defaults kept in one JSON object in one file, which several processes share (a preview
+// instance beside a normal one, two sessions on one home). Each read looks at the file as it
+// is now, so another process's change is never answered from an old copy. Each write takes
+// the writers' lock (a hidden lock file beside the settings), reads the file afresh, changes
+// only its own key and replaces the file atomically, so no writer undoes another's keys.
+//
+// A file that cannot be parsed or is far too large reads as empty, and is kept aside as
+// "<file>.damaged-<UTC time>" by the next write, which then starts a fresh file. A write that
+// cannot be made durable (no folder, no space, no access, the lock held too long) leaves the
+// file as it was and is logged as a warning; the value then does not read back.
 class JsonDefaultsStore final : public DefaultsStore {
 public:
     explicit JsonDefaultsStore(const QString& filePath, const QString& suiteName = {});
@@ -21,8 +33,16 @@ public:
     QString filePath() const;
 
 private:
-    QSettings settings_;
+    QVariantMap currentValues() const;
+    void update(const QString& key, const std::function<void(QVariantMap&)>& change);
+
+    QString filePath_;
     QString suiteName_;
+    // The last bytes read and what they hold: a file that did not change is not parsed again.
+    mutable std::mutex mutex_;
+    mutable QByteArray lastBytes_;
+    mutable QVariantMap lastValues_;
+    mutable bool damageReported_ = false;
 };
 
 }  // namespace platform

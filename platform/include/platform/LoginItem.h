@@ -1,14 +1,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 namespace platform {
 
-// Set in the environment of a launch made by the login item, so the application can tell a
-// login launch from one the user started.
-inline constexpr char launchedAsLoginItemVariable[] = "PELLIX_LAUNCHED_AS_LOGIN_ITEM";
+// The first argument of a launch made by the login item, so the application can tell a login
+// launch from one the user started.
+inline constexpr char launchedAsLoginItemArgument[] = "--launched-as-login-item";
+
+// Whether this process was started by the login item. Takes the mark out of arguments (the
+// program name first, as processArguments() gives them), so that nothing the application
+// reads or hands on afterwards sees it. The mark never enters the environment, so nothing
+// the application starts can inherit it. Call it once, with the process's own arguments.
+bool takeLoginLaunchMark(QStringList& arguments);
 
 enum class LoginItemStatus {
     notRegistered,
