@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -107,6 +106,15 @@ AppearanceAuditRun::AppearanceAuditRun(std::vector<Scene> scenes, Host host)
 
 void AppearanceAuditRun::start()
 {
+    // Quitting midway (a termination signal, the session ending) cancels the pause under way:
+    // the run ends on the failure path, so that the summary says how far it came.
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [weak = weak_from_this()] {
+            if (auto run = weak.lock()) {
+                run->step([] { failWith(QStringLiteral("Cancelled: the application quit before the audit ended")); });
+            }
+        });
+    }
     step([this] {
         saved_ = host_.appearance.current();
         folder_ = prepareEvidenceFolder(host_.arguments, host_.processIdentifier);

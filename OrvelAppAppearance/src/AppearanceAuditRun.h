@@ -26,7 +26,6 @@ public:
     AppearanceAuditRun(std::vector<Scene> scenes, Host host);
 
     void start();
-    bool ended() const { return ended_; }
 
 private:
     void beginScheme();

@@ -88,8 +88,10 @@ protected:
     QString scratchPath(const QString& name) const { return scratch_.filePath(name); }
 
     // Runs the host to its end (killed by its pid past the deadline). beforeExec runs in the
-    // child between fork and exec.
-    HostRun run(const QStringList& arguments, std::function<void()> beforeExec = {}) const
+    // child between fork and exec; terminateAfterFirstCapture sends SIGTERM once the first
+    // "SCREENSHOT: " line is out.
+    HostRun run(const QStringList& arguments, std::function<void()> beforeExec = {},
+                bool terminateAfterFirstCapture = false) const
     {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -107,13 +109,22 @@ protected:
 
         HostRun result;
         result.pid = host.processId();
+        QByteArray output;
+        if (terminateAfterFirstCapture) {
+            while (!output.contains("SCREENSHOT: ") && host.waitForReadyRead(30'000)) {
+                output += host.readAllStandardOutput();
+            }
+            EXPECT_TRUE(output.contains("SCREENSHOT: "));
+            host.terminate();
+        }
         if (!host.waitForFinished(90'000)) {
             ADD_FAILURE() << "the host did not end";
             host.kill();
             host.waitForFinished(10'000);
         }
         result.status = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
-        result.output = host.readAllStandardOutput().split('\n');
+        output += host.readAllStandardOutput();
+        result.output = output.split('\n');
         result.output.removeAll(QByteArray());
         const QByteArray errors = host.readAllStandardError();
         for (const QByteArray& line : errors.split('\n')) {
@@ -191,6 +202,17 @@ TEST_F(AppearanceAuditDesktop, AFailingSceneEndsWithOneLineAndStatusOne)
     EXPECT_EQ(written.value(QStringLiteral("status")).toString(), u"failed");
     EXPECT_EQ(written.value(QStringLiteral("captures")).toArray().size(), 3);
     EXPECT_EQ(result.output.size(), 3);
+    expectNoSuiteLeft();
+}
+
+TEST_F(AppearanceAuditDesktop, TerminatingTheHostEndsTheAuditAsFailed)
+{
+    const HostRun result = run({kSwitch, QStringLiteral("--evidence-dir"), evidence()}, {}, true);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(lines(result.failures), lines({kFailure + "Cancelled: the application quit before the audit ended"}));
+    const QJsonObject written = summary();
+    EXPECT_EQ(written.value(QStringLiteral("status")).toString(), u"failed");
+    EXPECT_EQ(written.value(QStringLiteral("captures")).toArray().size(), result.output.size());
     expectNoSuiteLeft();
 }
 
