@@ -6,15 +6,20 @@
 // alttab too when it is installed. Runs end alternately with Escape and with an activation.
 // Beside Pellix's figures stand its in-process stages: when its frame was rendered, and how
 // many frames one open rendered.
+// A row "N+h" repeats the first count with hostile clients beside. Then how long the
+// keyboard stays frozen when the switcher is stopped (see namespace hold).
 // Each scenario is one function below and prints its own table.
 //   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
 //   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
 #include "DamageWatcher.h"
 #include "road/SwitcherRoad.h"
 
+#include <ChildProcess.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>
+
+#include <platform/ProcessStat.h>
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -66,11 +71,29 @@ struct Spread {
 
 Spread spread(const std::vector<double>& values) { return {percentile(values, 0.5), percentile(values, 0.95)}; }
 
-// The desktop every scenario runs on: the fixture applications, the switch road as the
-// application wires it, an XTEST keyboard and the outside watcher.
+// Clients of the kind that once made every switch late: ten windows with 16 MB icons
+// claiming sides no icon has, and windows changing their type in bursts. Running beside
+// the applications, they should change the figures by little.
+std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
+{
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--windows", "10", "--hostile-icon", "2000:16384", "--class", "HostileIcons"},
+          std::vector<std::string>{"--windows", "2", "--flip-types", "--class", "HostileTypes"}}) {
+        auto client = FixtureClient::start(options, std::chrono::seconds(60));
+        if (!client)
+            return {};
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
+
+// The desktop every scenario runs on: the fixture applications (hostile clients beside when
+// asked), the switch road as the application wires it, an XTEST keyboard and the outside
+// watcher.
 class Desktop {
 public:
-    bool start(int applications)
+    bool start(int applications, bool hostileBeside = false)
     {
         for (int i = 0; i < applications; ++i) {
             auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--title",
@@ -78,6 +101,12 @@ public:
             if (!client)
                 return false;
             clients_.push_back(std::move(client));
+        }
+        // Started last: while they flood the window manager, new windows wait long to be managed.
+        if (hostileBeside) {
+            hostile_ = startHostileClients();
+            if (hostile_.empty())
+                return false;
         }
         road_ = std::make_unique<SwitcherRoad>();
         road_->panel().setOnFramePainted([this] {
@@ -109,6 +138,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<FixtureClient>> clients_;
+    std::vector<std::unique_ptr<FixtureClient>> hostile_;
     std::unique_ptr<SwitcherRoad> road_;
     XTestKeyboard keyboard_;
     DamageWatcher watcher_;
@@ -180,6 +210,7 @@ struct OpenRow {
     std::string name;
     int applications;
     OpenFigures figures;
+    bool hostileBeside = false;
 };
 
 void printOpenRows(const std::vector<OpenRow>& rows, int runs)
@@ -189,7 +220,8 @@ void printOpenRows(const std::vector<OpenRow>& rows, int runs)
                 "rendered p50/p95", "frames/open");
     for (const OpenRow& row : rows) {
         const Spread mapped = spread(row.figures.mapped), pixels = spread(row.figures.firstPixels);
-        std::printf("%-14s %5d  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), row.applications, mapped.p50,
+        const std::string apps = std::to_string(row.applications) + (row.hostileBeside ? "+h" : "");
+        std::printf("%-14s %5s  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), apps.c_str(), mapped.p50,
                     mapped.p95, pixels.p50, pixels.p95);
         if (!row.figures.painted.empty()) {
             const Spread painted = spread(row.figures.painted);
@@ -199,10 +231,10 @@ void printOpenRows(const std::vector<OpenRow>& rows, int runs)
     }
     std::printf("\nPellix first pixels / the window manager's list (goal <= 0.8)\n");
     for (const OpenRow& pellix : rows) {
-        if (pellix.name != "pellix")
+        if (pellix.name != "pellix" || pellix.hostileBeside)
             continue;
         for (const OpenRow& peer : rows) {
-            if (peer.name == "pellix" || peer.applications != pellix.applications)
+            if (peer.name == "pellix" || peer.applications != pellix.applications || peer.hostileBeside)
                 continue;
             const Spread a = spread(pellix.figures.firstPixels), b = spread(peer.figures.firstPixels);
             std::printf("  %3d apps vs %-10s p50 %.2f  p95 %.2f\n", pellix.applications, peer.name.c_str(),
@@ -382,6 +414,124 @@ std::vector<Switcher> switchersOn(Desktop& desktop, const AltTab& altTab)
     return switchers;
 }
 
+// How long the keyboard stays frozen once the switcher is stopped (SIGSTOP), idle and in a
+// session: the road runs in a process of its own, and a key its tap holds (Tab with Super
+// idle, F5 in a session) is timed from its XTEST send until the focused fixture window has
+// it. The only application is that window, so a session's release brings it back to the
+// front. Prints the figures, or the reason there are none; asserts nothing.
+namespace hold {
+
+constexpr xcb_keysym_t f5 = 0xffc2;
+
+std::string keyLine(xcb_window_t window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym)
+{
+    return "key " + std::to_string(window) + " " + std::to_string(keyboard.keycode(keysym));
+}
+
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+bool stop(pellix::testing::ChildProcess& host)
+{
+    host.signal(SIGSTOP);
+    return pellix::testing::waitUntil([&] {
+        const auto stat = platform::readProcessStat(host.pid());
+        return stat && stat->stopped;
+    });
+}
+
+std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym);
+
+// Continues the road and waits until its tap has its grabs again (a Super+Tab opens a
+// session, Escape ends it) and has decided every key typed so far (a key typed last
+// reaches the window).
+bool resume(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::testing::XTestKeyboard& keyboard)
+{
+    host.signal(SIGCONT);
+    const bool listening = pellix::testing::waitUntil(
+        [&] {
+            const auto lines = host.lines();
+            const std::size_t opened = countOf(lines, "session open"), closed = countOf(lines, "session closed");
+            keyboard.press(superL);
+            keyboard.type(tab);
+            const bool open = host.waitForLineCount("session open", opened + 1, std::chrono::milliseconds(500));
+            keyboard.type(escape);
+            keyboard.release(superL);
+            return open && host.waitForLineCount("session closed", closed + 1);
+        },
+        std::chrono::seconds(10));
+    return listening && timeKey(window, keyboard, f5);
+}
+
+// Milliseconds from sending the key until the window has it; none when it never comes.
+std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym)
+{
+    const std::string line = keyLine(window.windows().front(), keyboard, keysym);
+    const std::size_t before = countOf(window.lines(), line);
+    const auto sent = Clock::now();
+    keyboard.press(keysym);
+    if (!pellix::testing::waitUntil([&] { return countOf(window.lines(), line) > before; }, std::chrono::seconds(3)))
+        return std::nullopt;
+    const auto arrived = Clock::now();
+    keyboard.release(keysym);
+    return std::chrono::duration<double, std::milli>(arrived - sent).count();
+}
+
+void report(int runs)
+{
+    auto window = FixtureClient::start({"--class", "Keys"});
+    pellix::testing::XTestKeyboard keyboard;
+    if (!window) {
+        std::printf("hold after SIGSTOP: no fixture window\n");
+        return;
+    }
+    keyboard.focus(window->windows().front());
+    auto host = pellix::testing::ChildProcess::start(PELLIX_SWITCH_ROAD_HOST, {});
+    if (!host || !host->waitForLine("ready", std::chrono::seconds(10))) {
+        std::printf("hold after SIGSTOP: the switch road did not start\n");
+        return;
+    }
+    std::vector<double> idle, session;
+    for (int run = 0; run < runs; ++run) {
+        if (!stop(*host))
+            break;
+        keyboard.press(superL);
+        const auto idleHold = timeKey(*window, keyboard, tab);
+        keyboard.release(superL);
+        if (!idleHold || !resume(*host, *window, keyboard))
+            break;
+        idle.push_back(*idleHold);
+
+        const std::size_t opened = countOf(host->lines(), "session open");
+        keyboard.press(superL);
+        keyboard.type(tab);
+        if (!host->waitForLineCount("session open", opened + 1) || !stop(*host))
+            break;
+        const auto sessionHold = timeKey(*window, keyboard, f5);
+        keyboard.release(superL);
+        if (!sessionHold)
+            break;
+        session.push_back(*sessionHold);
+        // Back, the road learns that Super went up and ends the session.
+        const std::size_t closed = countOf(host->lines(), "session closed");
+        if (!resume(*host, *window, keyboard) || !host->waitForLineCount("session closed", closed + 1))
+            break;
+    }
+    if (static_cast<int>(idle.size()) < runs || static_cast<int>(session.size()) < runs) {
+        std::printf("hold after SIGSTOP: a run did not complete (%zu idle, %zu in a session)\n", idle.size(),
+            session.size());
+        return;
+    }
+    std::printf("\n%-26s %-6s %-26s\n", "hold after SIGSTOP", "runs", "median / p95 (ms), goal 300");
+    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "idle", runs, percentile(idle, 0.5), percentile(idle, 0.95));
+    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "in a session", runs, percentile(session, 0.5),
+        percentile(session, 0.95));
+}
+
+}  // namespace hold
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -420,6 +570,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    {
+        Desktop desktop;
+        const Switcher pellix{"pellix", superL, [&desktop] { return desktop.road().isIdle(); }, true};
+        auto figures = desktop.start(options.counts.front(), true) ? measureOpen(desktop, pellix, options.runs)
+                                                                   : std::nullopt;
+        if (!figures) {
+            std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
+            return 1;
+        }
+        rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});
+    }
     printOpenRows(rows, options.runs);
+    hold::report(std::min(options.runs, 20));
     return 0;
 }
