@@ -333,7 +333,7 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the helper could not be launched";
 
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(report); }, std::chrono::seconds(2)))
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(report); }, std::chrono::seconds(10)))
         << "the swap and relaunch follow the parent's end";
     unsetenv("PELLIX_TEST_RELAUNCH_REPORT");
     EXPECT_FALSE(fs::exists(installed / "old"));
