@@ -19,12 +19,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace OrvelAppAppearance;
 using pellix::testing::processEventsUntil;
 using pellix::testing::Trayer;
-using pellix::testing::trayHostRuns;
 
 namespace {
 
@@ -35,6 +35,21 @@ namespace {
     qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }();
+
+bool trayHostRuns(xcb_connection_t* connection)
+{
+    const char name[] = "_NET_SYSTEM_TRAY_S0";
+    auto* atom = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        return false;
+    }
+    auto* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
+    std::free(owner);
+    std::free(atom);
+    return runs;
+}
 
 class TrayPopover : public ::testing::Test {
 protected:

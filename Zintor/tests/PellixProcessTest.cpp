@@ -2,6 +2,7 @@
 // on the test desktop, stopped by pid.
 
 #include <EventLoopWait.h>
+#include <PellixProcess.h>
 #include <Trayer.h>
 
 #include <QDir>
@@ -24,84 +25,10 @@
 
 namespace {
 
+using pellix::testing::Pellix;
+using pellix::testing::pellixExecutable;
 using pellix::testing::processEventsUntil;
-
-// The user's folders, as a fresh account has them.
-class Sandbox {
-public:
-    Sandbox()
-    {
-        for (const char* folder : {"home", "config", "data", "cache", "runtime", "tmp"}) {
-            QDir().mkpath(path(folder));
-        }
-        ::chmod(QFile::encodeName(path("runtime")).constData(), 0700);
-    }
-
-    QString path(const char* folder) const { return root_.filePath(QString::fromLatin1(folder)); }
-    QString socket() const { return path("runtime") + QStringLiteral("/com.corvane.zintor/instance.socket"); }
-
-    QProcessEnvironment environment(bool withDisplay = true) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("PELLIX_CLOUD_DRIVE"));
-        if (!withDisplay) {
-            environment.remove(QStringLiteral("DISPLAY"));
-        }
-        return environment;
-    }
-
-private:
-    QTemporaryDir root_;
-};
-
-// One started copy; a copy still running at the end gets SIGTERM, then SIGKILL after 5 s.
-class Pellix {
-public:
-    Pellix(const Sandbox& sandbox, const QStringList& arguments, bool withDisplay = true,
-           const QString& program = QStringLiteral(PELLIX_EXECUTABLE))
-    {
-        process_.setProcessEnvironment(sandbox.environment(withDisplay));
-        process_.start(program, arguments);
-        process_.waitForStarted(5000);
-    }
-    ~Pellix() { stop(); }
-
-    qint64 pid() const { return process_.processId(); }
-    bool running() const { return process_.state() == QProcess::Running; }
-    // The exit status once it ended within the time; -1 otherwise.
-    int waitForExit(int milliseconds = 10000)
-    {
-        if ((running() && !process_.waitForFinished(milliseconds)) || process_.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        return process_.exitCode();
-    }
-    int stop()
-    {
-        if (!running()) {
-            return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        }
-        ::kill(static_cast<pid_t>(pid()), SIGTERM);
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    QString errorOutput() { return QString::fromUtf8(process_.readAllStandardError()); }
-    QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
-
-private:
-    QProcess process_;
-};
+using pellix::testing::Sandbox;
 
 bool waitForFile(const QString& path)
 {
@@ -141,7 +68,7 @@ TEST(PellixProcessTest, TheUpdateHelperEndsWithZeroWithoutADisplay)
     // The helper acts on its own bundle, so it runs from a copy.
     Sandbox sandbox;
     const QString staged = sandbox.path("cache") + QStringLiteral("/Pellix.app");
-    const QString built = QFileInfo(QStringLiteral(PELLIX_EXECUTABLE)).dir().absoluteFilePath(QStringLiteral(".."));
+    const QString built = QFileInfo(pellixExecutable()).dir().absoluteFilePath(QStringLiteral(".."));
     QProcess copy;
     copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), QDir(built).absolutePath(), staged});
     ASSERT_TRUE(copy.waitForFinished(20000) && copy.exitCode() == 0);
@@ -210,17 +137,23 @@ QString xdotool(const QStringList& arguments)
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
+QStringList visibleWindows(qint64 pid)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(pid)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // The middle of the process's docked tray icon: its only visible window after a login launch.
 std::optional<QPoint> trayIconCentre(qint64 pid)
 {
-    const QString window = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                    QString::number(pid)});
-    if (window.isEmpty() || window.contains(QLatin1Char('\n'))) {
+    const QStringList windows = visibleWindows(pid);
+    if (windows.size() != 1) {
         return std::nullopt;
     }
     QMap<QString, int> values;
-    for (const QString& line : xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window})
-                                   .split(QLatin1Char('\n'))) {
+    for (const QString& line :
+         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).split(QLatin1Char('\n'))) {
         const QStringList pair = line.split(QLatin1Char('='));
         if (pair.size() == 2) {
             values.insert(pair[0], pair[1].toInt());
@@ -239,7 +172,7 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     // Without a session bus the toolkit docks its icon in trayer through XEmbed.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellix-no-bus");
     Sandbox sandbox;
-    pellix::testing::Trayer trayer;
+    pellix::testing::Trayer trayer("bottom");
     ASSERT_TRUE(trayer.running());
     Pellix pellix(sandbox, {QStringLiteral("--launched-as-login-item")});
     std::optional<QPoint> icon;
@@ -248,13 +181,7 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
              QStringLiteral("click"), QStringLiteral("1")});
     // The popover is the process's second visible window; Up wraps to its last row, quit.
-    ASSERT_TRUE(processEventsUntil(
-        [&] {
-            return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                            QString::number(pellix.pid())})
-                       .count(QLatin1Char('\n')) >= 1;
-        },
-        10000));
+    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000));
     xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
     EXPECT_EQ(pellix.waitForExit(), 0);
 }

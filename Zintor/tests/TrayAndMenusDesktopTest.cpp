@@ -71,7 +71,7 @@ protected:
 
     void dock()
     {
-        trayer_ = std::make_unique<pellix::testing::Trayer>();
+        trayer_ = std::make_unique<pellix::testing::Trayer>("bottom");
         ASSERT_TRUE(trayer_->running());
         // trayer stands at the right end of its edge; before docking the icon sits at the origin.
         ASSERT_TRUE(processEventsUntil(

@@ -52,16 +52,17 @@ void prune(const fs::path& updates, const std::string& prefix)
     for (const fs::directory_entry& entry : fs::directory_iterator(updates, error)) {
         const std::string name = entry.path().filename().string();
         std::error_code ignored;
-        if (name.starts_with(prefix) && entry.path() != kept && entry.is_directory(ignored) &&
-            !entry.is_symlink(ignored) && entry.last_write_time(ignored) < oldest) {
+        // Regular files are downloads a crash left behind.
+        if (name.starts_with(prefix) && entry.path() != kept &&
+            (entry.is_directory(ignored) || entry.is_regular_file(ignored)) && !entry.is_symlink(ignored) &&
+            entry.last_write_time(ignored) < oldest) {
             fs::remove_all(entry.path(), ignored);
         }
     }
 }
 
-}  // namespace
-
-fs::path createFolder(const QString& product)
+// "<product>-updates" (mode 0700) of the user's cache folder, made when missing.
+fs::path updatesFolder(const QString& product)
 {
     const fs::path cache = pathOf(platform::cacheHome());
     // A cache folder made here is private, as the base directory rules ask.
@@ -71,7 +72,26 @@ fs::path createFolder(const QString& product)
     }
     const fs::path updates = cache / pathOf(product + QStringLiteral("-updates"));
     makePrivateFolder(updates);
-    const QString prefix = product + QStringLiteral("-update-");
+    return updates;
+}
+
+QString stagingPrefix(const QString& product)
+{
+    return product + QStringLiteral("-update-");
+}
+
+}  // namespace
+
+QString downloadFileTemplate(const QString& product)
+{
+    return QFile::decodeName(updatesFolder(product).c_str()) + u'/' + stagingPrefix(product) +
+           QStringLiteral("download-XXXXXX");
+}
+
+fs::path createFolder(const QString& product)
+{
+    const fs::path updates = updatesFolder(product);
+    const QString prefix = stagingPrefix(product);
     prune(updates, pathOf(prefix).string());
     const fs::path folder =
         updates / pathOf(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
