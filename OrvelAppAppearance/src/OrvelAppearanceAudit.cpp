@@ -14,7 +14,7 @@ bool OrvelAppearanceAudit::requested()
 
 bool OrvelAppearanceAudit::requested(const QStringList& arguments)
 {
-    return arguments.contains(QStringLiteral("--verify-dark-theme"));
+    return platform::hasSwitch(arguments, QStringLiteral("--verify-dark-theme"));
 }
 
 std::shared_ptr<platform::DefaultsStore> OrvelAppearanceAudit::defaults()

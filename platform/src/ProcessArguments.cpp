@@ -22,4 +22,9 @@ QStringList processArguments()
     return arguments;
 }
 
+bool hasSwitch(const QStringList& arguments, const QString& name)
+{
+    return arguments.contains(name, Qt::CaseSensitive);
+}
+
 }  // namespace platform

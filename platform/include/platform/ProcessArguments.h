@@ -8,4 +8,8 @@ namespace platform {
 // /proc/self/cmdline so that they are available before any application object exists.
 QStringList processArguments();
 
+// Whether the switch stands among the arguments as a whole element, exactly as written:
+// "--switch=1", "--SWITCH" or " --switch" is not "--switch".
+bool hasSwitch(const QStringList& arguments, const QString& name);
+
 }  // namespace platform
