@@ -1,7 +1,8 @@
 // How long Command-Tab takes to show the switcher: on the test desktop, with N fixture
 // applications running, Super+Tab is sent through XTEST and the harness times the panel
 // window's map (seen by a client of its own, as the X server reports it) and the end of
-// the panel's first paint. Escape ends each run. Prints median and 95th percentile.
+// the panel's first paint. Escape ends each run. Prints median and 95th percentile; the
+// last row ("N+h") repeats the first count with hostile clients beside.
 //   switch_latency_harness [--runs R] [--apps N]...   (default: 50 runs, N = 10 and 40)
 #include "road/SwitcherRoad.h"
 
@@ -105,7 +106,24 @@ double percentile(std::vector<double> values, double fraction)
     return values[index];
 }
 
-std::optional<Figures> measure(int applications, int runs)
+// Clients of the kind that once made every switch late: ten windows with 16 MB icons
+// claiming sides no icon has, and windows changing their type in bursts. Running beside
+// the applications, they should change the figures by little.
+std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
+{
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--windows", "10", "--hostile-icon", "2000:16384", "--class", "HostileIcons"},
+          std::vector<std::string>{"--windows", "2", "--flip-types", "--class", "HostileTypes"}}) {
+        auto client = FixtureClient::start(options, std::chrono::seconds(60));
+        if (!client)
+            return {};
+        clients.push_back(std::move(client));
+    }
+    return clients;
+}
+
+std::optional<Figures> measure(int applications, int runs, bool hostileBeside = false)
 {
     std::vector<std::unique_ptr<FixtureClient>> clients;
     for (int i = 0; i < applications; ++i) {
@@ -114,6 +132,10 @@ std::optional<Figures> measure(int applications, int runs)
             return std::nullopt;
         clients.push_back(std::move(client));
     }
+    // Started last: while they flood the window manager, new windows wait long to be managed.
+    const auto hostile = hostileBeside ? startHostileClients() : decltype(startHostileClients()){};
+    if (hostileBeside && hostile.empty())
+        return std::nullopt;
     SwitcherRoad road;
     if (!road.start())
         return std::nullopt;
@@ -151,6 +173,12 @@ std::optional<Figures> measure(int applications, int runs)
     return figures;
 }
 
+void printRow(const std::string& label, int runs, const Figures& figures)
+{
+    std::printf("%-6s %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", label.c_str(), runs, percentile(figures.mapped, 0.5),
+        percentile(figures.mapped, 0.95), percentile(figures.painted, 0.5), percentile(figures.painted, 0.95));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,8 +202,13 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "switch_latency_harness: the switch with %d applications did not complete\n", count);
             return 1;
         }
-        std::printf("%-6d %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", count, runs, percentile(figures->mapped, 0.5),
-            percentile(figures->mapped, 0.95), percentile(figures->painted, 0.5), percentile(figures->painted, 0.95));
+        printRow(std::to_string(count), runs, *figures);
+    }
+    if (const auto figures = measure(counts.front(), runs, true)) {
+        printRow(std::to_string(counts.front()) + "+h", runs, *figures);
+    } else {
+        std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
+        return 1;
     }
     return 0;
 }

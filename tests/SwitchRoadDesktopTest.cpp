@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +28,7 @@
 
 namespace {
 
+using namespace std::chrono_literals;
 using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
 using pellix::testing::SwitcherRoad;
@@ -224,6 +227,76 @@ TEST_F(SwitchRoadDesktopTest, AnApplicationWithEveryWindowMinimisedComesBackWith
 
     ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
     EXPECT_EQ(windows->isMinimized(bravoWindow), false);
+    EXPECT_TRUE(switchEnded());
+}
+
+TEST_F(SwitchRoadDesktopTest, AProgramThatRefusesTheFocusComesToTheFrontByRaising)
+{
+    auto clock = FixtureClient::start({"--class", "Dclock", "--no-input"});
+    ASSERT_TRUE(clock);
+    std::vector<ZintorCore::ApplicationActivationFailure> failures;
+    road->controller().onFailure = [&](ZintorCore::ApplicationActivationFailure failure) { failures.push_back(failure); };
+
+    // Its letter alone chooses it; the panel goes once the activation is confirmed.
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.type('d');
+    ASSERT_TRUE(processEventsUntil([&] { return !road->controller().session() && frontPid() == clock->pid(); }));
+    keyboard.release(superL);
+    EXPECT_TRUE(switchEnded());
+    EXPECT_TRUE(failures.empty());
+
+    // The user chose it last: the next switch goes back to the one before.
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(2); }));
+    EXPECT_TRUE(switchEnded());
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(SwitchRoadDesktopTest, AHostileClientBesideCostsTheSwitchNothing)
+{
+    auto icons = FixtureClient::start({"--windows", "4", "--hostile-icon", "2000:16384", "--class", "Icons"}, 30s);
+    auto flipper = FixtureClient::start({"--windows", "2", "--flip-types", "--class", "Flip"});
+    // WM_CLASS is Latin-1: C0 and C1 controls are what it can carry.
+    auto names = FixtureClient::start({"--class", "Ev\nil\tNa\x01me\x85\x9b", "--instance", "evil"});
+    ASSERT_TRUE(icons && flipper && names);
+    // Each took the focus when it was mapped.
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == names->pid(); }));
+    ASSERT_TRUE(bringToFront(pidOf(2)));
+
+    for (int round = 0; round < 2; ++round) {
+        keyboard.press(superL);
+        keyboard.type(tab);
+        ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); })) << round;
+        EXPECT_TRUE(road->panel().window()->isVisible());
+        const auto& apps = road->controller().session()->apps();
+        const auto evil = std::find_if(apps.begin(), apps.end(),
+                                       [&](const ZintorCore::AppEntry& app) { return app.id() == names->pid(); });
+        ASSERT_NE(evil, apps.end());
+        EXPECT_EQ(evil->name(), "EvilName");
+        const pid_t chosen = road->controller().session()->selectedID().value_or(0);
+        keyboard.release(superL);
+        ASSERT_TRUE(processEventsUntil([&] { return frontPid() == chosen; })) << round;
+        EXPECT_TRUE(switchEnded());
+        ASSERT_TRUE(bringToFront(pidOf(2)));
+    }
+}
+
+TEST_F(SwitchRoadDesktopTest, AFifoWhereADesktopEntryWasBlocksNothing)
+{
+    const QString entry = dataHome.filePath("applications/bravo.desktop");
+    ASSERT_TRUE(QFile::remove(entry));
+    ASSERT_EQ(mkfifo(qPrintable(entry), 0600), 0);
+
+    // The entry's icon is read when the panel first shows Bravo.
+    keyboard.press(superL);
+    keyboard.type(tab);
+    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return road->panel().model().icons().contains(pidOf(0)); }));
+    keyboard.release(superL);
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
     EXPECT_TRUE(switchEnded());
 }
 

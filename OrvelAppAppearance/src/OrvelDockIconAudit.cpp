@@ -79,6 +79,8 @@ public:
             if (!ended_) {
                 fail(QStringLiteral("Cancelled: the application quit before the audit ended"));
             }
+            // A window must go while the application object still stands.
+            window_.reset();
         });
     }
 

@@ -287,10 +287,10 @@ void ApplicationSwitcherController::startSessionApplicationRefresh()
 {
     if (sessionApplicationTimer_)
         sessionApplicationTimer_->invalidate();
-    const std::uint64_t sessionIdentity = sessionIdentity_;
-    sessionApplicationTimer_ = scheduler_.repeating(refreshInterval, refreshTolerance,
-                                                    whileAlive([this, sessionIdentity] {
-                                                        if (sessionIdentity_ == sessionIdentity && session_)
+    // The timer serves whichever session is open, also one begun directly, until the next
+    // dismissal or the next refresh start.
+    sessionApplicationTimer_ = scheduler_.repeating(refreshInterval, refreshTolerance, whileAlive([this] {
+                                                        if (session_)
                                                             refreshSessionApplications();
                                                     }));
 }

@@ -394,6 +394,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, QuitWhileOpenTest, testing::Values(
     QuitCase{"RefreshTickAll", false, {100, 200, 300}, "none", "hide"}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(SwitcherControllerTest, TheRefreshServesASessionBegunDirectly)
+{
+    addThree();
+    ASSERT_TRUE(tab());
+    controller.beginSession({ZintorCore::AppEntry(300, "Gamma"), ZintorCore::AppEntry(200, "Beta")}, false);
+    quit(200);
+    scheduler.advance(0.1);
+    EXPECT_EQ(session(), "[300]");
+}
+
 TEST_F(SwitcherControllerTest, SessionResigningDismisses)
 {
     addThree();

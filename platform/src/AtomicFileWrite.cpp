@@ -111,21 +111,6 @@ FileDescriptor createNamedFile(const std::filesystem::path& path, std::filesyste
     return fd;
 }
 
-void writeAll(const FileDescriptor& fd, std::string_view bytes, const std::filesystem::path& path)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throwErrno("write", path);
-        }
-        written += static_cast<std::size_t>(n);
-    }
-}
-
 void syncFolder(const std::filesystem::path& folder)
 {
     FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

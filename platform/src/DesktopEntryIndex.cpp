@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -61,6 +63,23 @@ QString withoutDesktopSuffix(const QString& fileId)
     return fileId.endsWith(kDesktopSuffix) ? fileId.chopped(kDesktopSuffix.size()) : fileId;
 }
 
+// The entry names the window's WM_CLASS instance or class, ignoring case: as its
+// StartupWMClass, as its file id, or as the last part of a reverse-domain file id
+// ("org.example.editor.desktop" for the class "Editor").
+bool describesWindow(const DesktopEntry& entry, const WindowIdentification& window)
+{
+    const QString id = withoutDesktopSuffix(entry.fileId);
+    const QString lastPart = id.section(QLatin1Char('.'), -1);
+    for (const QString& name : {window.wmClassInstance, window.wmClassClass}) {
+        if (name.isEmpty())
+            continue;
+        for (const QString& candidate : {entry.startupWMClass, id, lastPart})
+            if (candidate.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 DesktopEntryIndex::DesktopEntryIndex(QStringList dataDirectories, DesktopEntryLocale locale)
@@ -72,9 +91,10 @@ DesktopEntryIndex::DesktopEntryIndex(QStringList dataDirectories, DesktopEntryLo
 void DesktopEntryIndex::refresh()
 {
     m_entries.clear();
-    for (QHash<QString, int>* map : {&m_byFileId, &m_byFileIdFolded, &m_byPath, &m_byWMClass,
-                                     &m_byWMClassFolded, &m_byExecutablePath, &m_byExecutableName})
+    for (QHash<QString, int>* map : {&m_byFileId, &m_byFileIdFolded, &m_byPath, &m_byWMClass, &m_byWMClassFolded})
         map->clear();
+    m_byExecutablePath.clear();
+    m_byExecutableName.clear();
 
     QSet<QString> takenIds;  // also the ids of Hidden entries, which mask later folders
     int budget = kMaxEntryFiles;
@@ -112,8 +132,10 @@ void DesktopEntryIndex::addToMaps(int index)
     // often an interpreter that windowed programs run on too.
     if (entry.terminal)
         return;
-    insertFirst(m_byExecutablePath, resolvedExecutable(entry.executable), index);
-    insertFirst(m_byExecutableName, QFileInfo(entry.executable).fileName(), index);
+    for (auto [map, key] : {std::pair{&m_byExecutablePath, resolvedExecutable(entry.executable)},
+                            std::pair{&m_byExecutableName, QFileInfo(entry.executable).fileName()}})
+        if (!key.isEmpty())
+            (*map)[key].append(index);
 }
 
 std::optional<DesktopEntry> DesktopEntryIndex::at(const QHash<QString, int>& map, const QString& key) const
@@ -124,6 +146,26 @@ std::optional<DesktopEntry> DesktopEntryIndex::at(const QHash<QString, int>& map
     if (found == map.constEnd())
         return std::nullopt;
     return m_entries[*found];
+}
+
+// Several entries often run one program: an application and its settings, a browser and
+// its private window. The window's own facts decide first, then being shown in menus, then
+// the plainest file id (companions add to the application's); the folder order only last.
+std::optional<DesktopEntry> DesktopEntryIndex::chooseAmong(const QHash<QString, QList<int>>& map, const QString& key,
+                                                           const WindowIdentification& window) const
+{
+    if (key.isEmpty())
+        return std::nullopt;
+    const auto found = map.constFind(key);
+    if (found == map.constEnd())
+        return std::nullopt;
+    auto rank = [&](int index) {
+        const DesktopEntry& entry = m_entries[index];
+        return std::tuple(!describesWindow(entry, window), entry.noDisplay, entry.fileId.size());
+    };
+    const QList<int>& candidates = *found;
+    return m_entries[*std::min_element(candidates.begin(), candidates.end(),
+                                       [&](int a, int b) { return rank(a) < rank(b); })];
 }
 
 std::optional<DesktopEntry> DesktopEntryIndex::entry(const QString& fileId) const
@@ -162,16 +204,33 @@ std::optional<DesktopEntry> DesktopEntryIndex::match(const WindowIdentification&
     }
 
     if (!window.executablePath.isEmpty()) {
-        if (auto found = at(m_byExecutablePath, window.executablePath))
+        if (auto found = chooseAmong(m_byExecutablePath, window.executablePath, window))
             return found;
-        return at(m_byExecutableName, QFileInfo(window.executablePath).fileName());
+        return chooseAmong(m_byExecutableName, QFileInfo(window.executablePath).fileName(), window);
     }
     return std::nullopt;
 }
 
 QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window)
 {
-    return entry && !entry->name.isEmpty() ? entry->name : window.wmClassClass;
+    return withoutControlCharacters(entry && !entry->name.isEmpty() ? entry->name : window.wmClassClass);
+}
+
+QString withoutControlCharacters(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        // C0, DEL and C1, and the marks that reorder or embed text: a name could otherwise
+        // break the tile's line or make the text after it run the other way.
+        const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f);
+        const bool bidi = code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e)
+                          || (code >= 0x2066 && code <= 0x2069);
+        if (!control && !bidi)
+            shown += c;
+    }
+    return shown;
 }
 
 }  // namespace platform

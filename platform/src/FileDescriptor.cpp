@@ -35,6 +35,21 @@ void FileDescriptor::close(std::string_view operation, const std::filesystem::pa
     }
 }
 
+void writeAll(const FileDescriptor& fd, std::string_view bytes, const std::filesystem::path& path)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throwErrno("write", path);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
 void throwErrno(std::string_view operation, const std::filesystem::path& path)
 {
     throwErrno(operation, path, errno);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr std::size_t kMaxThemeIndexBytes = 1024 * 1024;
 const QString kFallbackTheme = QStringLiteral("hicolor");
+// What GTK falls back to after hicolor; programs name icons that only it has.
+const QStringList kToolkitFallbackThemes = {QStringLiteral("Adwaita")};
+constexpr std::size_t kMaxGtkSettingsBytes = 64 * 1024;
 const QStringList kIconExtensions = {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".xpm")};
 
 // A theme or icon name must not reach outside the folder it is looked up in.
@@ -89,11 +92,33 @@ IconTheme::IconTheme(QString themeName, QStringList themeFolders, QStringList pi
 {
 }
 
-IconTheme IconTheme::fromEnvironment()
+QString desktopIconThemeName(const std::optional<QString>& published)
 {
-    const QString themeName = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                  ? QIcon::themeName()
-                                  : QString();
+    if (published && isPlainName(*published))
+        return *published;
+    const QStringList files{configHome() + QStringLiteral("/gtk-3.0/settings.ini"),
+                            configHome() + QStringLiteral("/gtk-4.0/settings.ini"),
+                            QStringLiteral("/etc/gtk-3.0/settings.ini")};
+    for (const QString& file : files) {
+        const std::optional<QByteArray> text = readBoundedFile(file, kMaxGtkSettingsBytes);
+        if (!text)
+            continue;
+        QString name;
+        readKeyFile(*text, [&name](const KeyFileLine& line) {
+            if (line.group == "Settings" && line.key == "gtk-icon-theme-name" && line.locale.isEmpty())
+                name = QString::fromUtf8(line.value);
+        });
+        if (isPlainName(name))
+            return name;
+    }
+    return {};
+}
+
+IconTheme IconTheme::fromEnvironment(const std::optional<QString>& publishedThemeName)
+{
+    QString themeName = desktopIconThemeName(publishedThemeName);
+    if (themeName.isEmpty() && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        themeName = QIcon::themeName();
     QStringList themeFolders{QDir::homePath() + QStringLiteral("/.icons")};
     QStringList pixmapFolders;
     for (const QString& dataDirectory : xdgDataDirectories()) {
@@ -157,7 +182,8 @@ const IconTheme::Theme& IconTheme::theme(const QString& name) const
     return theme;
 }
 
-// The chosen theme, what it inherits (depth first, each once), then hicolor.
+// The chosen theme, what it inherits (depth first, each once), then hicolor, then the
+// toolkits' own fallbacks.
 QStringList IconTheme::themeChain() const
 {
     QStringList chain;
@@ -169,8 +195,9 @@ QStringList IconTheme::themeChain() const
         chain << name;
         pending = theme(name).inherits + pending;
     }
-    if (!chain.contains(kFallbackTheme))
-        chain << kFallbackTheme;
+    for (const QString& fallback : QStringList{kFallbackTheme} + kToolkitFallbackThemes)
+        if (!chain.contains(fallback))
+            chain << fallback;
     return chain;
 }
 
@@ -191,11 +218,9 @@ QString IconTheme::findInFolder(const QString& folder, const QString& name) cons
     return {};
 }
 
-QString IconTheme::findInTheme(const QString& themeName, const QString& name, int size) const
+IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString& name, int size) const
 {
-    // Ranked by: fits the size; else the nearest larger; else the nearest smaller. Fixed
-    // sizes before scalable ones on a tie, then the theme's own order.
-    using Rank = std::tuple<int, int, bool>;
+    // On a tie of ranks the theme's own order decides.
     Rank bestRank{std::numeric_limits<int>::max(), 0, false};
     QString best;
     for (const Directory& directory : theme(themeName).directories) {
@@ -218,7 +243,7 @@ QString IconTheme::findInTheme(const QString& themeName, const QString& name, in
             }
         }
     }
-    return best;
+    return {best, bestRank};
 }
 
 QString IconTheme::findIconFile(const QString& icon, int size) const
@@ -232,9 +257,20 @@ QString IconTheme::findIconFile(const QString& icon, int size) const
     for (const QString& extension : kIconExtensions)
         if (name.endsWith(extension, Qt::CaseInsensitive) && name.size() > extension.size())
             name.chop(extension.size());
-    for (const QString& themeName : themeChain())
-        if (QString path = findInTheme(themeName, name, size); !path.isEmpty())
-            return path;
+    // Only smaller than asked: a later theme may have it large enough.
+    constexpr int smaller = 2;
+    Found smallerOnly{{}, {std::numeric_limits<int>::max(), 0, false}};
+    for (const QString& themeName : themeChain()) {
+        Found found = findInTheme(themeName, name, size);
+        if (found.path.isEmpty())
+            continue;
+        if (std::get<0>(found.rank) < smaller)
+            return found.path;
+        if (found.rank < smallerOnly.rank)
+            smallerOnly = std::move(found);
+    }
+    if (!smallerOnly.path.isEmpty())
+        return smallerOnly.path;
     for (const QString& folder : m_pixmapFolders) {
         if (QString path = findInFolder(folder, name); !path.isEmpty())
             return path;

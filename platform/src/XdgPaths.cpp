@@ -23,6 +23,11 @@ QString configHome()
     return userDirectory("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
+QString cacheHome()
+{
+    return userDirectory("XDG_CACHE_HOME", QStringLiteral(".cache"));
+}
+
 QStringList xdgDataDirectories()
 {
     QStringList candidates{userDirectory("XDG_DATA_HOME", QStringLiteral(".local/share"))};

@@ -9,13 +9,22 @@ using platform::ActivationPolicy;
 using platform::x11::ClientFacts;
 using platform::x11::groupClientsByOwner;
 
+ClientFacts client(std::uint32_t window, std::optional<pid_t> owner, bool normalTopLevel, bool skipsTaskbar = false) {
+    ClientFacts facts;
+    facts.window = window;
+    facts.owner = owner;
+    facts.normalTopLevel = normalTopLevel;
+    facts.skipsTaskbar = skipsTaskbar;
+    return facts;
+}
+
 TEST(ClientFactsTest, ClientsGroupByOwnerInOrderOfFirstAppearance) {
     const std::vector<ClientFacts> clients = {
-        {1, 200, true, false},
-        {2, std::nullopt, true, false},  // remote or unknown owner
-        {3, 100, true, false},
-        {4, 200, false, false},
-        {5, 0, true, false},
+        client(1, 200, true),
+        client(2, std::nullopt, true),  // remote or unknown owner
+        client(3, 100, true),
+        client(4, 200, false),
+        client(5, 0, true),
     };
     const auto applications = groupClientsByOwner(clients);
     ASSERT_EQ(applications.size(), 2u);
@@ -41,7 +50,7 @@ TEST(ClientFactsTest, RegularNeedsANormalTopLevelShownInTheTaskbar) {
         std::vector<ClientFacts> clients;
         std::uint32_t window = 1;
         for (auto [normal, skips] : c.windows)
-            clients.push_back({window++, 42, normal, skips});
+            clients.push_back(client(window++, 42, normal, skips));
         const auto applications = groupClientsByOwner(clients);
         ASSERT_EQ(applications.size(), 1u) << c.what;
         EXPECT_EQ(applications[0].policy, c.policy) << c.what;
@@ -66,6 +75,52 @@ TEST(ClientFactsTest, WmClassIsReadAsLatin1AndToleratesMissingParts) {
         platform::x11::parseWmClass(c.bytes, instance, className);
         EXPECT_EQ(instance, QString::fromUtf8(c.instance)) << c.bytes;
         EXPECT_EQ(className, QString::fromUtf8(c.className)) << c.bytes;
+    }
+}
+
+// Programs that never take the focus are brought forward by raising them: the stacking
+// order says they are in front.
+TEST(ClientFactsTest, FrontIsTheActiveWindowUnlessAFocusRefusingOneWasRaisedAboveIt) {
+    using platform::x11::allDesktops;
+    using platform::x11::frontWindow;
+    const ClientFacts focusable{.window = 1, .owner = 10, .normalTopLevel = true, .desktop = 0};
+    const ClientFacts clock{.window = 2, .owner = 20, .normalTopLevel = true, .refusesFocus = true, .desktop = 0};
+    ClientFacts minimizedClock = clock;
+    minimizedClock.minimized = true;
+    ClientFacts clockElsewhere = clock;
+    clockElsewhere.desktop = 1;
+    ClientFacts stickyClock = clock;
+    stickyClock.desktop = allDesktops;
+    ClientFacts clockDialog = clock;
+    clockDialog.normalTopLevel = false;
+    struct Case {
+        const char* what;
+        std::optional<std::uint32_t> active;
+        std::vector<ClientFacts> topmostFirst;
+        std::optional<std::uint32_t> front;
+    };
+    const Case cases[] = {
+        {"the active window on top", 1, {focusable, clock}, 1},
+        {"a raised clock above the active window", 1, {clock, focusable}, 2},
+        {"a raised clock and nothing active", std::nullopt, {clock, focusable}, 2},
+        {"a sticky clock", 1, {stickyClock, focusable}, 2},
+        {"a minimised clock", 1, {minimizedClock, focusable}, 1},
+        {"a clock on another desktop", 1, {clockElsewhere, focusable}, 1},
+        {"a clock's dialog", 1, {clockDialog, focusable}, 1},
+        {"a focusable window above the active one", 2, {focusable, clock}, 2},
+        {"nothing", std::nullopt, {}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> windows;
+        for (const ClientFacts& facts : c.topmostFirst)
+            windows.push_back(facts.window);
+        const auto factsOf = [&](std::uint32_t window) -> std::optional<ClientFacts> {
+            for (const ClientFacts& facts : c.topmostFirst)
+                if (facts.window == window)
+                    return facts;
+            return std::nullopt;
+        };
+        EXPECT_EQ(frontWindow(c.active, windows, 0, factsOf), c.front) << c.what;
     }
 }
 

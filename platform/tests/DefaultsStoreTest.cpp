@@ -298,3 +298,21 @@ TEST(StandardDefaults, FileFollowsTheConfigurationHome)
     qunsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(platform::configHome(), fallback);
 }
+
+TEST(XdgPaths, CacheHomeFollowsTheSameRule)
+{
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", "/var/tmp/cache//pellix/");
+    EXPECT_EQ(platform::cacheHome(), QStringLiteral("/var/tmp/cache/pellix"));
+    const QString fallback = QDir::homePath() + QStringLiteral("/.cache");
+    for (const char* ignored : {"relative/cache", ""}) {
+        qputenv("XDG_CACHE_HOME", ignored);
+        EXPECT_EQ(platform::cacheHome(), fallback) << ignored;
+    }
+    if (wasSet) {
+        qputenv("XDG_CACHE_HOME", saved);
+    } else {
+        qunsetenv("XDG_CACHE_HOME");
+    }
+}

@@ -130,6 +130,57 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsInPriorityOrder)
     }
 }
 
+// Entries that run the same program: the choice never rests on the file order alone.
+TEST(DesktopEntryChoice, EntriesSharingAnExecutable)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> entries;  // file id, body
+        WindowIdentification window;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the window's class names the reverse-domain entry, its settings sorting first",
+         {{"org.example.pad-settings.desktop", "Name=Pad Settings\nExec=/opt/pad/pad --preferences\n"},
+          {"org.example.pad.desktop", "Name=Pad\nExec=/opt/pad/pad %U\n"}},
+         {"", "", "pad", "Pad", "/opt/pad/pad"},
+         "org.example.pad.desktop"},
+        {"the companion sorting after, nothing in the window deciding",
+         {{"edit.desktop", "Name=Edit\nExec=/opt/edit/edit\n"},
+          {"edit-settings.desktop", "Name=Edit Settings\nExec=/opt/edit/edit --settings\n"}},
+         {"", "", "e", "E", "/opt/edit/edit"},
+         "edit.desktop"},
+        {"the companion sorting first, nothing in the window deciding",
+         {{"a-zed-settings.desktop", "Name=Zed Settings\nExec=/opt/zed/zed -s\n"},
+          {"zed.desktop", "Name=Zed\nExec=/opt/zed/zed\n"}},
+         {"", "", "z", "Z", "/opt/zed/zed"},
+         "zed.desktop"},
+        {"shown in menus before NoDisplay",
+         {{"tool.desktop", "Name=Tool\nNoDisplay=true\nExec=/opt/tool/tool\n"},
+          {"tool-launcher.desktop", "Name=Tool Launcher\nExec=/opt/tool/tool\n"}},
+         {"", "", "t", "T", "/opt/tool/tool"},
+         "tool-launcher.desktop"},
+        {"the window's facts before NoDisplay",
+         {{"org.example.Viewer.desktop", "Name=Viewer\nNoDisplay=true\nExec=/opt/view/view\n"},
+          {"open-pictures.desktop", "Name=Open Pictures\nExec=/opt/view/view\n"}},
+         {"", "", "viewer", "Viewer", "/opt/view/view"},
+         "org.example.Viewer.desktop"},
+        {"StartupWMClass, by executable name",
+         {{"calc-scientific.desktop", "Name=Scientific\nExec=calc --scientific\n"},
+          {"calc-basic.desktop", "Name=Calculator\nStartupWMClass=Calc-Main\nExec=calc\n"}},
+         {"", "", "calc-main", "Calc-Main", "/usr/games/calc"},
+         "calc-basic.desktop"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir folder;
+        for (const auto& [fileId, body] : c.entries)
+            ASSERT_TRUE(writeTestFile(folder.filePath(QStringLiteral("applications/") + fileId), entryText(body)));
+        const DesktopEntryIndex index({folder.path()}, DesktopEntryLocale::fromName("C"));
+        const auto found = index.match(c.window);
+        EXPECT_EQ(found ? found->fileId : QString(), QString::fromUtf8(c.expected)) << c.what;
+    }
+}
+
 TEST(ApplicationName, EntryNameElseWMClassClass)
 {
     DesktopEntry named;
@@ -139,6 +190,10 @@ TEST(ApplicationName, EntryNameElseWMClassClass)
     EXPECT_EQ(applicationName(DesktopEntry{}, window), "Editor");
     EXPECT_EQ(applicationName(std::nullopt, window), "Editor");
     EXPECT_EQ(applicationName(std::nullopt, {}), "");
+    const WindowIdentification hostile{"", "", "x", QString::fromUtf8("Ev\nil\tC\x01l\u0085a\u202Ess\u2066\u200F"), ""};
+    EXPECT_EQ(applicationName(std::nullopt, hostile), "EvilClass");
+    named.name = QString::fromUtf8("Text\u202D Editor\r");
+    EXPECT_EQ(applicationName(named, window), "Text Editor");
 }
 
 TEST_F(DesktopEntryIndexTest, ReadsTheDiskOnlyWhenRefreshed)

@@ -1,8 +1,12 @@
 #include <platform/IconTheme.h>
+#include <platform/XSettings.h>
+
+#include "ScopedConfigHome.h"
 
 #include "TestFiles.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -201,4 +205,105 @@ TEST_F(IconThemeTest, NewFilesAppearAfterRefresh)
     EXPECT_TRUE(lookup.findIconFile("later", 48).isEmpty());
     lookup.refresh();
     EXPECT_EQ(lookup.findIconFile("later", 48), icons.filePath("hicolor/48x48/apps/later.png"));
+}
+
+TEST_F(IconThemeTest, ToolkitFallbackAndLargerImagesWinOverSmallOnes)
+{
+    write(moreIcons, "Adwaita/index.theme",
+          "[Icon Theme]\nDirectories=scalable/apps\n[scalable/apps]\nSize=16\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    write(moreIcons, "Adwaita/scalable/apps/terminal.svg", svg("#00ff00"));
+    write(moreIcons, "Adwaita/scalable/apps/both.svg", svg("#00ff00"));
+    write(icons, "hicolor/16x16/apps/small.png", png(16, kRed));
+    write(moreIcons, "Adwaita/scalable/apps/small.svg", svg("#00ff00"));
+    const IconTheme lookup = theme();
+    EXPECT_EQ(lookup.findIconFile("terminal", 160), moreIcons.filePath("Adwaita/scalable/apps/terminal.svg"))
+        << "an icon only the installed fallback theme has";
+    EXPECT_EQ(lookup.findIconFile("both", 48), icons.filePath("hicolor/48x48/apps/both.png"))
+        << "hicolor comes before the fallback when it has the size";
+    EXPECT_EQ(lookup.findIconFile("small", 160), moreIcons.filePath("Adwaita/scalable/apps/small.svg"))
+        << "a scalable image rather than a small one scaled up";
+    EXPECT_EQ(lookup.findIconFile("editor", 512), icons.filePath("hicolor/128x128/apps/editor.png"))
+        << "the largest there is when no theme has it large enough";
+}
+
+namespace {
+
+// An _XSETTINGS_SETTINGS value in the given byte order.
+class XSettingsWriter {
+public:
+    explicit XSettingsWriter(bool bigEndian, std::uint32_t count) : m_bigEndian(bigEndian)
+    {
+        m_data.append(char(bigEndian ? 1 : 0)).append(3, '\0');
+        card(7);  // serial
+        card(count);
+    }
+    XSettingsWriter& string(const QByteArray& name, const QByteArray& value)
+    {
+        header(1, name);
+        card(static_cast<std::uint32_t>(value.size()));
+        padded(value);
+        return *this;
+    }
+    XSettingsWriter& integer(const QByteArray& name, std::uint32_t value)
+    {
+        header(0, name);
+        card(value);
+        return *this;
+    }
+    QByteArray data() const { return m_data; }
+
+private:
+    void header(char type, const QByteArray& name)
+    {
+        m_data.append(type).append('\0');
+        const auto length = static_cast<std::uint16_t>(name.size());
+        m_data.append(char(m_bigEndian ? length >> 8 : length & 0xff)).append(char(m_bigEndian ? length & 0xff : length >> 8));
+        padded(name);
+        card(1);  // last change serial
+    }
+    void card(std::uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_data.append(char(value >> (8 * (m_bigEndian ? 3 - i : i))));
+    }
+    void padded(const QByteArray& bytes) { m_data.append(bytes).append((4 - bytes.size() % 4) % 4, '\0'); }
+
+    bool m_bigEndian;
+    QByteArray m_data;
+};
+
+}  // namespace
+
+TEST(XSettings, FindsAStringSettingInEitherByteOrderAndRefusesBrokenData)
+{
+    for (bool bigEndian : {false, true}) {
+        const QByteArray settings = XSettingsWriter(bigEndian, 3)
+                                        .integer("Net/DoubleClickTime", 400)
+                                        .string("Net/ThemeName", "Clearlooks")
+                                        .string("Net/IconThemeName", "Papirus")
+                                        .data();
+        EXPECT_EQ(xsettingsString(settings, "Net/IconThemeName"), QString("Papirus")) << bigEndian;
+        EXPECT_EQ(xsettingsString(settings, "Net/CursorThemeName"), std::nullopt);
+        EXPECT_EQ(xsettingsString(settings, "Net/DoubleClickTime"), std::nullopt) << "not a string";
+        for (qsizetype cut : {qsizetype{0}, qsizetype{5}, settings.size() - 2})
+            EXPECT_EQ(xsettingsString(settings.left(cut), "Net/IconThemeName"), std::nullopt) << cut;
+    }
+    // A length far beyond the data.
+    QByteArray lying = XSettingsWriter(false, 1).string("Net/IconThemeName", "x").data();
+    lying[20] = lying[21] = lying[22] = '\xff';
+    EXPECT_EQ(xsettingsString(lying, "Net/IconThemeName"), std::nullopt);
+}
+
+TEST(DesktopIconThemeName, XSettingsThenTheGtkSettingsFile)
+{
+    const ScopedConfigHome config;
+    const bool systemFile = QFileInfo::exists("/etc/gtk-3.0/settings.ini");
+    if (!systemFile) {
+        EXPECT_EQ(desktopIconThemeName(std::nullopt), QString()) << "nothing names one";
+    }
+    ASSERT_TRUE(writeTestFile(config.path() + "/gtk-3.0/settings.ini",
+                              "[Settings]\ngtk-theme-name=Other\ngtk-icon-theme-name = Papirus-Dark\n"));
+    EXPECT_EQ(desktopIconThemeName(std::nullopt), QString("Papirus-Dark"));
+    EXPECT_EQ(desktopIconThemeName(QString("Breeze")), QString("Breeze"));
+    EXPECT_EQ(desktopIconThemeName(QString("../escape")), QString("Papirus-Dark")) << "not a theme name";
 }

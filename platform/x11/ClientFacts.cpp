@@ -22,6 +22,23 @@ std::vector<ApplicationWindows> groupClientsByOwner(const std::vector<ClientFact
     return applications;
 }
 
+std::optional<std::uint32_t> frontWindow(std::optional<std::uint32_t> active,
+                                         const std::vector<std::uint32_t>& clientsTopmostFirst,
+                                         std::optional<std::uint32_t> currentDesktop,
+                                         const std::function<std::optional<ClientFacts>(std::uint32_t)>& factsOf) {
+    for (std::uint32_t window : clientsTopmostFirst) {
+        if (window == active)
+            return active;
+        const auto facts = factsOf(window);
+        if (!facts || !facts->normalTopLevel || facts->minimized)
+            continue;
+        if (facts->desktop && currentDesktop && *facts->desktop != allDesktops && *facts->desktop != *currentDesktop)
+            continue;
+        return facts->refusesFocus ? std::optional(window) : active;
+    }
+    return active;
+}
+
 void parseWmClass(const std::string& bytes, QString& instance, QString& className) {
     const auto instanceEnd = std::min(bytes.find('\0'), bytes.size());
     instance = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(instanceEnd));

@@ -1,6 +1,8 @@
 #include "X11Desktop.h"
 #include "XcbConnection.h"
 
+#include <platform/WindowIcon.h>
+
 #include <xcb/res.h>
 
 #include <unistd.h>
@@ -16,13 +18,20 @@ namespace {
 constexpr std::uint32_t maxListItems = 8192;
 constexpr std::uint32_t maxWindowTypes = 64;
 constexpr std::uint32_t maxWindowStates = 64;
+constexpr std::uint32_t maxProtocols = 64;
+// WM_HINTS: flags, then input; the input field counts only with this flag.
+constexpr std::uint32_t wmHintsFields = 9;
+constexpr std::uint32_t inputHint = 1;
 constexpr std::uint32_t maxHostNameBytes = 256;
+constexpr std::uint32_t maxXSettingsBytes = 256 * 1024;
 
 constexpr const char* atomNames[] = {
     "_NET_SUPPORTED",
     "_NET_CLIENT_LIST",
     "_NET_CLIENT_LIST_STACKING",
     "_NET_ACTIVE_WINDOW",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_WM_DESKTOP",
     "_NET_WM_PID",
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_DESKTOP",
@@ -31,12 +40,15 @@ constexpr const char* atomNames[] = {
     "_NET_WM_USER_TIME",
     "_NET_WM_USER_TIME_WINDOW",
     "WM_STATE",
+    "WM_PROTOCOLS",
+    "WM_TAKE_FOCUS",
     "_NET_WM_STATE",
     "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_ICON",
     "_GTK_APPLICATION_ID",
     "_KDE_NET_WM_DESKTOP_FILE",
     "UTF8_STRING",
+    "_XSETTINGS_SETTINGS",
 };
 static_assert(std::size(atomNames) == static_cast<std::size_t>(X11Desktop::Atom::count));
 
@@ -59,11 +71,12 @@ std::unique_ptr<X11Desktop> X11Desktop::connect() {
     const auto display = connectToDisplay();
     if (!display)
         return nullptr;
-    return std::unique_ptr<X11Desktop>(new X11Desktop(display->connection, display->screen->root));
+    return std::unique_ptr<X11Desktop>(
+        new X11Desktop(display->connection, display->screen->root, display->screenNumber));
 }
 
-X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root)
-    : connection_(connection), root_(root), hostName_(localHostName()) {
+X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
+    : connection_(connection), root_(root), screenNumber_(screenNumber), hostName_(localHostName()) {
     xcb_intern_atom_cookie_t cookies[std::size(atomNames)];
     for (std::size_t i = 0; i < std::size(atomNames); ++i)
         cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
@@ -84,6 +97,17 @@ X11Desktop::~X11Desktop() {
     xcb_disconnect(connection_);
 }
 
+XcbReply<xcb_get_property_reply_t> X11Desktop::getProperty(xcb_window_t window, xcb_atom_t property,
+                                                           xcb_atom_t type, std::uint32_t offset,
+                                                           std::uint32_t longs) {
+    auto reply = owned(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, window, property, type, offset, longs), nullptr));
+    ++traffic_.reads;
+    if (reply)
+        traffic_.bytes += static_cast<std::uint64_t>(std::max(0, xcb_get_property_value_length(reply.get())));
+    return reply;
+}
+
 std::optional<X11Desktop::Property> X11Desktop::readProperty(xcb_window_t window, xcb_atom_t property,
                                                              xcb_atom_t type, std::uint8_t format,
                                                              std::uint32_t maxUnits) {
@@ -92,8 +116,7 @@ std::optional<X11Desktop::Property> X11Desktop::readProperty(xcb_window_t window
     const std::uint32_t unitBytes = format / 8;
     // long_length counts 32-bit units.
     const std::uint32_t longs = (maxUnits * unitBytes + 3) / 4;
-    auto reply = owned(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, window, property, type, 0, longs), nullptr));
+    auto reply = getProperty(window, property, type, 0, longs);
     if (!reply)
         return std::nullopt;
     Property result;
@@ -259,16 +282,62 @@ std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window) {
     return readCardinal(holder, atom(Atom::netWmUserTime), XCB_ATOM_CARDINAL);
 }
 
+bool X11Desktop::refusesFocus(xcb_window_t window) {
+    auto hints = readList(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, wmHintsFields);
+    // Without the hint, window managers give the focus.
+    if (!hints || hints->size() < 2 || !((*hints)[0] & inputHint) || (*hints)[1] != 0)
+        return false;
+    auto protocols = readList(window, atom(Atom::wmProtocols), XCB_ATOM_ATOM, maxProtocols);
+    return !protocols || std::find(protocols->begin(), protocols->end(), atom(Atom::wmTakeFocus)) == protocols->end();
+}
+
+std::optional<std::uint32_t> X11Desktop::desktopOf(xcb_window_t window) {
+    return readCardinal(window, atom(Atom::netWmDesktop), XCB_ATOM_CARDINAL);
+}
+
+std::optional<std::uint32_t> X11Desktop::currentDesktop() {
+    return readCardinal(root_, atom(Atom::netCurrentDesktop), XCB_ATOM_CARDINAL);
+}
+
 bool X11Desktop::skipsTaskbar(xcb_window_t window) {
     auto states = readList(window, atom(Atom::netWmState), XCB_ATOM_ATOM, maxWindowStates);
     return states && std::find(states->begin(), states->end(), atom(Atom::netWmStateSkipTaskbar)) != states->end();
 }
 
 std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t window, std::uint32_t maxCardinals) {
-    auto icon = readList(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, maxCardinals);
+    constexpr std::uint32_t headerCardinals = 2;
+    auto header = getProperty(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, 0, headerCardinals);
+    if (!header || header->type != XCB_ATOM_CARDINAL || header->format != 32 || header->value_len < headerCardinals ||
+        xcb_get_property_value_length(header.get()) < static_cast<int>(headerCardinals * 4))
+        return std::nullopt;
+    const std::uint64_t total = header->value_len + std::uint64_t{header->bytes_after} / 4;
+    const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(header.get()));
+    const auto usable = [](std::uint32_t length) { return length > 0 && length <= static_cast<std::uint32_t>(kMaxWindowIconSide); };
+    if (total > maxCardinals || !usable(side[0]) || !usable(side[1]))
+        return std::nullopt;
+    auto icon = readList(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, static_cast<std::uint32_t>(total));
     if (!icon || icon->empty())
         return std::nullopt;
     return icon;
+}
+
+std::optional<QByteArray> X11Desktop::xsettings() {
+    const std::string selectionName = "_XSETTINGS_S" + std::to_string(screenNumber_);
+    auto selection = owned(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 1, static_cast<std::uint16_t>(selectionName.size()), selectionName.c_str()),
+        nullptr));
+    if (!selection || selection->atom == XCB_NONE)
+        return std::nullopt;
+    auto owner = owned(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection->atom),
+                                                     nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return std::nullopt;
+    const xcb_atom_t settings = atom(Atom::xsettingsSettings);
+    auto value = readProperty(owner->owner, settings, settings, 8, maxXSettingsBytes);
+    if (!value || value->type == XCB_NONE)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(value->bytes.data()), static_cast<qsizetype>(value->bytes.size()));
 }
 
 std::optional<std::string> X11Desktop::text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,

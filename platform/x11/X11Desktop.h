@@ -2,6 +2,10 @@
 
 #include <platform/WindowAccess.h>
 
+#include "XcbConnection.h"
+
+#include <QByteArray>
+
 #include <xcb/xcb.h>
 
 #include <array>
@@ -23,6 +27,8 @@ public:
         netClientList,
         netClientListStacking,
         netActiveWindow,
+        netCurrentDesktop,
+        netWmDesktop,
         netWmPid,
         netWmWindowType,
         netWmWindowTypeDesktop,
@@ -31,12 +37,15 @@ public:
         netWmUserTime,
         netWmUserTimeWindow,
         wmState,
+        wmProtocols,
+        wmTakeFocus,
         netWmState,
         netWmStateSkipTaskbar,
         netWmIcon,
         gtkApplicationId,
         kdeNetWmDesktopFile,
         utf8String,
+        xsettingsSettings,
         count
     };
 
@@ -69,10 +78,28 @@ public:
     // From ICCCM WM_STATE: true for Iconic, false for Normal, none otherwise.
     std::optional<bool> isMinimized(xcb_window_t window);
     std::optional<std::uint32_t> userTime(xcb_window_t window);
+    // ICCCM: WM_HINTS says the window takes no input and WM_PROTOCOLS lacks WM_TAKE_FOCUS.
+    bool refusesFocus(xcb_window_t window);
+    // _NET_WM_DESKTOP of a window, _NET_CURRENT_DESKTOP of the screen.
+    std::optional<std::uint32_t> desktopOf(xcb_window_t window);
+    std::optional<std::uint32_t> currentDesktop();
     // _NET_WM_STATE holds _NET_WM_STATE_SKIP_TASKBAR.
     bool skipsTaskbar(xcb_window_t window);
-    // The raw _NET_WM_ICON cardinals; none when unset, unreadable or longer than maxCardinals.
+    // The raw _NET_WM_ICON cardinals; none when unset, unreadable, longer than maxCardinals
+    // or when its first icon's sides are 0 or above kMaxWindowIconSide (nothing after it
+    // could be used). Both are told by a first read of the length and the first header, so
+    // a refused icon costs a few bytes of transfer whatever its size.
     std::optional<std::vector<std::uint32_t>> windowIcon(xcb_window_t window, std::uint32_t maxCardinals);
+    // The desktop's published settings (_XSETTINGS_SETTINGS of the _XSETTINGS_S<screen>
+    // owner); none without a settings manager.
+    std::optional<QByteArray> xsettings();
+
+    // What property reads have cost on this connection so far.
+    struct PropertyTraffic {
+        std::uint64_t reads = 0;
+        std::uint64_t bytes = 0;  // of values transferred
+    };
+    const PropertyTraffic& propertyTraffic() const { return traffic_; }
     // A text property as its bytes, of the given type; none when unset or longer than maxBytes.
     std::optional<std::string> text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                     std::uint32_t maxBytes);
@@ -86,7 +113,10 @@ public:
     bool map(xcb_window_t window);
 
 private:
-    X11Desktop(xcb_connection_t* connection, xcb_window_t root);
+    X11Desktop(xcb_connection_t* connection, xcb_window_t root, int screenNumber);
+
+    XcbReply<xcb_get_property_reply_t> getProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                   std::uint32_t offset, std::uint32_t longs);
 
     struct Property {
         xcb_atom_t type = XCB_NONE;  // XCB_NONE: the property is not set
@@ -103,6 +133,8 @@ private:
 
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    int screenNumber_;
+    PropertyTraffic traffic_;
     std::array<xcb_atom_t, static_cast<std::size_t>(Atom::count)> atoms_{};
     bool hasResourceExtension_ = false;
     std::string hostName_;

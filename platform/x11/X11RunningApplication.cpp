@@ -31,7 +31,40 @@ WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t 
 }
 
 ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner) {
-    return ClientFacts{window, owner, desktop.isNormalTopLevel(window), desktop.skipsTaskbar(window)};
+    ClientFacts facts;
+    facts.window = window;
+    facts.owner = owner;
+    refreshClientFacts(desktop, facts, allClientFacts);
+    return facts;
+}
+
+unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property) {
+    using Atom = X11Desktop::Atom;
+    if (property == XCB_ATOM_WM_TRANSIENT_FOR || property == desktop.atom(Atom::netWmWindowType))
+        return topLevelFact;
+    if (property == desktop.atom(Atom::netWmState))
+        return taskbarFact;
+    if (property == XCB_ATOM_WM_HINTS || property == desktop.atom(Atom::wmProtocols))
+        return focusFact;
+    if (property == desktop.atom(Atom::wmState))
+        return minimizedFact;
+    if (property == desktop.atom(Atom::netWmDesktop))
+        return desktopFact;
+    return 0;
+}
+
+void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which) {
+    const xcb_window_t window = facts.window;
+    if (which & topLevelFact)
+        facts.normalTopLevel = desktop.isNormalTopLevel(window);
+    if (which & taskbarFact)
+        facts.skipsTaskbar = desktop.skipsTaskbar(window);
+    if (which & focusFact)
+        facts.refusesFocus = desktop.refusesFocus(window);
+    if (which & minimizedFact)
+        facts.minimized = desktop.isMinimized(window) == true;
+    if (which & desktopFact)
+        facts.desktop = desktop.desktopOf(window);
 }
 
 std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized) {
@@ -92,8 +125,11 @@ bool X11RunningApplication::isTerminated() const {
 }
 
 bool X11RunningApplication::isActive() const {
-    auto active = desktop_->activeWindow();
-    return active && desktop_->owners({*active}).front() == pid_ && !isTerminated();
+    const auto clients = desktop_->clientsTopmostFirst();
+    const auto front =
+        frontWindow(desktop_->activeWindow(), clients.value_or(std::vector<xcb_window_t>{}), desktop_->currentDesktop(),
+                    [this](xcb_window_t window) { return readClientFacts(*desktop_, window, std::nullopt); });
+    return front && desktop_->owners({*front}).front() == pid_ && !isTerminated();
 }
 
 bool X11RunningApplication::activate() {
@@ -108,11 +144,13 @@ bool X11RunningApplication::activate() {
 
 QImage X11RunningApplication::icon() const {
     for (xcb_window_t window : windows_) {
-        const auto cardinals = desktop_->windowIcon(window, kMaxWindowIconCardinals);
-        if (!cardinals)
+        if (refusedIcons_.contains(window))
             continue;
-        if (QImage image = windowIconImage(std::span<const std::uint32_t>(*cardinals)); !image.isNull())
-            return image;
+        const auto cardinals = desktop_->windowIcon(window, kMaxWindowIconCardinals);
+        if (cardinals)
+            if (QImage image = windowIconImage(std::span<const std::uint32_t>(*cardinals)); !image.isNull())
+                return image;
+        refusedIcons_.insert(window);
     }
     return {};
 }

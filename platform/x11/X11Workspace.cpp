@@ -2,6 +2,7 @@
 
 #include <platform/IconTheme.h>
 #include <platform/ProcessStat.h>
+#include <platform/XSettings.h>
 #include <platform/XdgPaths.h>
 
 #include "ClientFacts.h"
@@ -47,8 +48,14 @@ xcb_window_t primaryWindow(const ApplicationWindows& application, const std::vec
     return application.windows.front();
 }
 
+std::optional<QString> publishedIconTheme(X11Desktop& desktop) {
+    const auto settings = desktop.xsettings();
+    return settings ? xsettingsString(*settings, "Net/IconThemeName") : std::nullopt;
+}
+
 // Keeps the running applications in a cache that follows the window manager: root
-// PropertyNotify for _NET_CLIENT_LIST and _NET_ACTIVE_WINDOW, client PropertyNotify for
+// PropertyNotify for _NET_CLIENT_LIST, _NET_ACTIVE_WINDOW and the stacking order (a
+// program that never takes the focus is in front once raised), client PropertyNotify for
 // what decides the activation policy, and a pidfd per process for its end. Events are
 // read on a connection of their own, so that requests made through the application
 // handles never leave events queued inside xcb where the socket notifier cannot see
@@ -60,7 +67,7 @@ public:
         : requests_(std::move(requests)),
           events_(std::move(events)),
           entries_(std::move(entries)),
-          iconTheme_(IconTheme::fromEnvironment()),
+          iconTheme_(IconTheme::fromEnvironment(publishedIconTheme(*requests_))),
           hasEventLoop_(QCoreApplication::instance() != nullptr) {
         events_->watchProperties(events_->root());
         if (hasEventLoop_) {
@@ -72,6 +79,7 @@ public:
         // state, not a change to report.
         clientListChanged_ = true;
         activeWindowChanged_ = true;
+        stackingChanged_ = true;
         update();
         reportsChanges_ = hasEventLoop_;
     }
@@ -173,36 +181,57 @@ private:
         return it == tracked_.end() ? nullptr : &*it;
     }
 
-    // Reads every event that has arrived and brings the cache up to date. Reading the
-    // changes makes requests, which may bring further events: repeat until none is left.
+    // Reads every event that has arrived and brings the cache up to date, in one pass:
+    // however fast a client changes its properties, a burst costs one re-read of each
+    // changed window. Reading makes requests, which may bring further events into xcb's
+    // queue, where the socket notifier cannot see them: a later turn of the event loop
+    // reads those, so that a busy client never holds up the caller.
     void update() {
         if (updating_)
             return;
         updating_ = true;
-        for (;;) {
-            readEvents();
-            if (!clientListChanged_ && !activeWindowChanged_ && changedClients_.empty())
-                break;
+        readEvents();
+        if (clientListChanged_ || activeWindowChanged_ || stackingChanged_ || !changedClients_.empty()) {
             const bool regroupNeeded = clientListChanged_ || !changedClients_.empty();
             if (clientListChanged_) {
                 clientListChanged_ = false;
                 readClientList();
             }
-            for (xcb_window_t window : std::exchange(changedClients_, {}))
-                if (auto facts = clientFacts_.find(window); facts != clientFacts_.end())
-                    facts->second = x11::readClientFacts(*events_, window, facts->second.owner);
+            // Clients of no local process belong to no application: their changes cost nothing.
+            for (const auto& [window, which] : std::exchange(changedClients_, {}))
+                if (auto facts = clientFacts_.find(window); facts != clientFacts_.end() && facts->second.owner)
+                    x11::refreshClientFacts(*events_, facts->second, which);
             if (regroupNeeded)
                 regroup();
             if (activeWindowChanged_) {
                 activeWindowChanged_ = false;
                 activeWindow_ = events_->activeWindow();
             }
+            if (stackingChanged_) {
+                stackingChanged_ = false;
+                stacking_ = events_->clientsTopmostFirst().value_or(std::vector<xcb_window_t>{});
+                currentDesktop_ = events_->currentDesktop();
+            }
             updateFront();
+            updateLater();
         }
         // A lost connection would leave the socket readable for ever.
         if (eventNotifier_ && xcb_connection_has_error(events_->connection()))
             eventNotifier_->setEnabled(false);
         updating_ = false;
+    }
+
+    void updateLater() {
+        if (!hasEventLoop_ || updatePosted_)
+            return;
+        updatePosted_ = true;
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                updatePosted_ = false;
+                update();
+            },
+            Qt::QueuedConnection);
     }
 
     void readEvents() {
@@ -214,33 +243,47 @@ private:
                 if (change->window == root) {
                     clientListChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientList);
                     activeWindowChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netActiveWindow);
-                } else if (change->atom == events_->atom(X11Desktop::Atom::netWmState) ||
-                           change->atom == events_->atom(X11Desktop::Atom::netWmWindowType) ||
-                           change->atom == XCB_ATOM_WM_TRANSIENT_FOR) {
-                    if (!contains(changedClients_, change->window))
-                        changedClients_.push_back(change->window);
+                    stackingChanged_ |= change->atom == events_->atom(X11Desktop::Atom::netClientListStacking) ||
+                                        change->atom == events_->atom(X11Desktop::Atom::netCurrentDesktop);
+                } else if (change->atom == events_->atom(X11Desktop::Atom::netWmIcon)) {
+                    forgetRefusedIcon(change->window);
+                } else if (const unsigned which = x11::clientFactsOf(*events_, change->atom)) {
+                    auto changed = std::find_if(changedClients_.begin(), changedClients_.end(),
+                                                [&](const auto& client) { return client.first == change->window; });
+                    if (changed == changedClients_.end())
+                        changedClients_.emplace_back(change->window, which);
+                    else
+                        changed->second |= which;
                 }
             }
             std::free(event);
         }
     }
 
+    void forgetRefusedIcon(xcb_window_t window) {
+        for (Tracked& tracked : tracked_)
+            if (contains(tracked.application->windows(), window))
+                tracked.application->iconChanged(window);
+    }
+
     // Reads the facts of new clients only; those of known ones are kept current by their
-    // own PropertyNotify events.
+    // own PropertyNotify events. A window id is new again when another client owns it now:
+    // the server hands out the ids of a client that has gone to the next one, and both
+    // changes of the list may arrive together.
     void readClientList() {
         auto clients = events_->clientsOldestFirst();
         if (!clients)
             return;
-        std::vector<xcb_window_t> added;
-        for (xcb_window_t window : *clients)
-            if (!clientFacts_.contains(window))
-                added.push_back(window);
+        const auto owners = events_->owners(*clients);
+        std::vector<std::pair<xcb_window_t, std::optional<pid_t>>> added;
+        for (std::size_t i = 0; i < clients->size(); ++i)
+            if (auto known = clientFacts_.find((*clients)[i]); known == clientFacts_.end() || known->second.owner != owners[i])
+                added.emplace_back((*clients)[i], owners[i]);
         // Watched before they are read, so no later change goes unseen.
-        for (xcb_window_t window : added)
+        for (const auto& [window, owner] : added)
             events_->watchProperties(window);
-        const auto owners = events_->owners(added);
-        for (std::size_t i = 0; i < added.size(); ++i)
-            clientFacts_[added[i]] = x11::readClientFacts(*events_, added[i], owners[i]);
+        for (const auto& [window, owner] : added)
+            clientFacts_[window] = x11::readClientFacts(*events_, window, owner);
         const std::unordered_set<xcb_window_t> current(clients->begin(), clients->end());
         std::erase_if(clientFacts_, [&current](const auto& item) { return !current.contains(item.first); });
         clientList_ = std::move(*clients);
@@ -318,9 +361,14 @@ private:
 
     void updateFront() {
         pid_t front = 0;
-        if (activeWindow_) {
+        const auto frontWindow =
+            x11::frontWindow(activeWindow_, stacking_, currentDesktop_, [this](xcb_window_t window) {
+                const auto facts = clientFacts_.find(window);
+                return facts == clientFacts_.end() ? std::nullopt : std::optional(facts->second);
+            });
+        if (frontWindow) {
             for (const Tracked& tracked : tracked_) {
-                if (contains(tracked.application->windows(), *activeWindow_)) {
+                if (contains(tracked.application->windows(), *frontWindow)) {
                     front = tracked.application->processIdentifier();
                     break;
                 }
@@ -371,12 +419,16 @@ private:
     std::unordered_map<xcb_window_t, ClientFacts> clientFacts_;
     std::vector<Tracked> tracked_;  // in the order first seen
     std::optional<xcb_window_t> activeWindow_;
+    std::vector<xcb_window_t> stacking_;  // _NET_CLIENT_LIST_STACKING, topmost first
+    std::optional<std::uint32_t> currentDesktop_;
     pid_t frontPid_ = 0;
 
     bool updating_ = false;
+    bool updatePosted_ = false;
     bool clientListChanged_ = false;
     bool activeWindowChanged_ = false;
-    std::vector<xcb_window_t> changedClients_;
+    bool stackingChanged_ = false;
+    std::vector<std::pair<xcb_window_t, unsigned>> changedClients_;  // with the facts to read again
 
     std::vector<Observation> observers_;
     ObserverToken lastToken_ = 0;
@@ -395,6 +447,11 @@ std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries) {
     std::unique_ptr<X11Desktop> events = requests ? X11Desktop::connect() : nullptr;
     if (!events)
         return nullptr;
+    return x11::makeX11Workspace(std::move(requests), std::move(events), std::move(entries));
+}
+
+std::unique_ptr<Workspace> x11::makeX11Workspace(std::shared_ptr<X11Desktop> requests,
+                                                 std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries) {
     return std::make_unique<X11Workspace>(std::move(requests), std::move(events), std::move(entries));
 }
 

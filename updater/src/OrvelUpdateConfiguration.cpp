@@ -29,6 +29,17 @@ QString changelogFolder(const QString& language)
 
 }  // namespace
 
+std::optional<OrvelPinnedKey::Role> OrvelPinnedKey::roleNamed(QStringView name)
+{
+    if (name == u"application signing") {
+        return Role::applicationSigning;
+    }
+    if (name == u"release") {
+        return Role::release;
+    }
+    return std::nullopt;
+}
+
 QUrl OrvelUpdateConfiguration::changelogURL(const QString& language) const
 {
     QUrl url = manifestURL;

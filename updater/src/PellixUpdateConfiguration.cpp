@@ -7,8 +7,30 @@
 #ifndef PELLIX_UPDATE_DOWNLOAD_HOSTS
 #error "PELLIX_UPDATE_DOWNLOAD_HOSTS must be defined by the build"
 #endif
+#ifndef PELLIX_UPDATE_PINNED_KEYS
+#error "PELLIX_UPDATE_PINNED_KEYS must be defined by the build"
+#endif
 
 namespace OrvelAppUpdater {
+namespace {
+
+// "<team>:<role>:<64 hex digits>" entries separated by ",", checked by the build.
+QList<OrvelPinnedKey> pinnedKeysOf(const QString& entries)
+{
+    QList<OrvelPinnedKey> keys;
+    for (const QString& entry : entries.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList fields = entry.split(u':');
+        const std::optional<OrvelPinnedKey::Role> role =
+            fields.size() == 3 ? OrvelPinnedKey::roleNamed(fields[1]) : std::nullopt;
+        const QByteArray publicKey = fields.size() == 3 ? QByteArray::fromHex(fields[2].toLatin1()) : QByteArray();
+        if (role && publicKey.size() == 32) {
+            keys.append({fields[0], *role, publicKey});
+        }
+    }
+    return keys;
+}
+
+}  // namespace
 
 OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
 {
@@ -21,6 +43,7 @@ OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
         QUrl(QStringLiteral("https://" PELLIX_UPDATE_MANIFEST_HOST "/downloads/latest.json"), QUrl::StrictMode),
         QSet<QString>(hosts.begin(), hosts.end()),
         true,
+        pinnedKeysOf(QStringLiteral(PELLIX_UPDATE_PINNED_KEYS)),
     };
 }
 

@@ -42,11 +42,14 @@ public:
     // file, WM_CLASS (instance, then class) against StartupWMClass, then against the file
     // id, each exactly and then ignoring case; last the executable, by resolved path and
     // then by name (never a Terminal entry's). Entries shown in menus win over NoDisplay
-    // ones on every step.
+    // ones on every step. Of several entries running the same executable, the one that
+    // names the window's WM_CLASS wins, then one shown in menus, then the shortest file id.
     std::optional<DesktopEntry> match(const WindowIdentification& window) const;
 
 private:
     std::optional<DesktopEntry> at(const QHash<QString, int>& map, const QString& key) const;
+    std::optional<DesktopEntry> chooseAmong(const QHash<QString, QList<int>>& map, const QString& key,
+                                            const WindowIdentification& window) const;
     void addToMaps(int index);
 
     QStringList m_dataDirectories;
@@ -57,12 +60,15 @@ private:
     QHash<QString, int> m_byPath;
     QHash<QString, int> m_byWMClass;
     QHash<QString, int> m_byWMClassFolded;
-    QHash<QString, int> m_byExecutablePath;
-    QHash<QString, int> m_byExecutableName;
+    QHash<QString, QList<int>> m_byExecutablePath;  // every entry of the program, shown ones first
+    QHash<QString, QList<int>> m_byExecutableName;
 };
 
-// The name an application goes by: its entry's (localised) Name, else its WM_CLASS class;
-// empty when neither is known.
+// The name an application goes by: its entry's (localised) Name, else its WM_CLASS class,
+// without control characters; empty when neither is known.
 QString applicationName(const std::optional<DesktopEntry>& entry, const WindowIdentification& window);
+
+// The text without C0 and C1 control characters and bidirectional formatting marks.
+QString withoutControlCharacters(const QString& text);
 
 }  // namespace platform

@@ -24,6 +24,10 @@ private:
     int fd_ = -1;
 };
 
+// Writes every byte, resuming after interruptions and short writes; throws the
+// filesystem_error of a failed write to path.
+void writeAll(const FileDescriptor& fd, std::string_view bytes, const std::filesystem::path& path);
+
 // The filesystem_error for errno after a failed system call on path.
 [[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path);
 [[noreturn]] void throwErrno(std::string_view operation, const std::filesystem::path& path, int error);

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace platform {
@@ -20,17 +22,25 @@ inline constexpr int kMaxIconFilePixels = 4096;
 // Null for a missing, oversized or undecodable file. Needs no GUI application object.
 QImage loadIconFile(const QString& path, int size);
 
+// The icon theme the user chose, as desktops publish it: the XSETTINGS "Net/IconThemeName"
+// when given (published), else "gtk-icon-theme-name" of the GTK settings files; empty when
+// neither names one.
+QString desktopIconThemeName(const std::optional<QString>& published);
+
 // Finds application icons by name the way desktops do: in the chosen theme, the themes it
-// inherits and "hicolor", then in the plain pixmap folders. Theme indexes and folder
-// listings are read on first use and kept until refresh(). One thread at a time.
+// inherits, "hicolor" and the themes toolkits fall back to (Adwaita) when installed, then
+// in the plain pixmap folders. A theme that has the icon only smaller than asked yields to
+// a later one that has it large enough or scalable. Theme indexes and folder listings are
+// read on first use and kept until refresh(). One thread at a time.
 class IconTheme {
 public:
     // themeFolders hold one folder per theme (e.g. ~/.icons, /usr/share/icons), most
     // important first; pixmapFolders hold icons directly (e.g. /usr/share/pixmaps).
     IconTheme(QString themeName, QStringList themeFolders, QStringList pixmapFolders);
-    // The current Qt icon theme when a GUI application exists, else "hicolor", over
-    // ~/.icons, the XDG data folders' "icons" and their "pixmaps" and /usr/share/pixmaps.
-    static IconTheme fromEnvironment();
+    // The desktop's theme (desktopIconThemeName), else the current Qt icon theme when a GUI
+    // application exists, else "hicolor", over ~/.icons, the XDG data folders' "icons" and
+    // their "pixmaps" and /usr/share/pixmaps.
+    static IconTheme fromEnvironment(const std::optional<QString>& publishedThemeName = std::nullopt);
 
     // The file for an Icon value: an absolute path is taken as it is (when it exists);
     // a name is looked up, preferring the size closest to and not below the request.
@@ -53,7 +63,14 @@ private:
 
     const Theme& theme(const QString& name) const;
     QStringList themeChain() const;
-    QString findInTheme(const QString& themeName, const QString& name, int size) const;
+    // Fits the size; else the nearest larger; else the nearest smaller. Fixed sizes before
+    // scalable ones on a tie.
+    using Rank = std::tuple<int, int, bool>;
+    struct Found {
+        QString path;  // empty: not in the theme
+        Rank rank;
+    };
+    Found findInTheme(const QString& themeName, const QString& name, int size) const;
     QString findInFolder(const QString& folder, const QString& name) const;
     const QSet<QString>& listing(const QString& folder) const;
 

@@ -1,0 +1,215 @@
+#include "ArchiveUnpacker.h"
+
+#include "PathWithin.h"
+
+#include <platform/FileDescriptor.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OrvelAppUpdater {
+namespace {
+
+using Archive = std::unique_ptr<archive, decltype(&archive_read_free)>;
+
+std::vector<std::string> split(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', begin);
+        names.push_back(path.substr(begin, slash - begin));
+        if (slash == std::string::npos) {
+            return names;
+        }
+        begin = slash + 1;
+    }
+}
+
+// The entry's names below the folder: relative, none empty, "." or "..".
+std::vector<std::string> entryNames(const char* pathname, const UnpackLimits& limits)
+{
+    if (!pathname) {
+        throw UnpackRefused("an entry without a name");
+    }
+    std::string path(pathname);
+    if (path.size() > limits.pathLength) {
+        throw UnpackRefused("an entry name longer than " + std::to_string(limits.pathLength) + " bytes");
+    }
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.pop_back();  // folders are written with a trailing slash
+    }
+    if (path.empty() || path.front() == '/') {
+        throw UnpackRefused("an absolute entry name: " + path);
+    }
+    std::vector<std::string> names = split(path);
+    for (const std::string& name : names) {
+        if (name.empty() || name == "." || name == "..") {
+            throw UnpackRefused("an entry name that leaves its folder: " + path);
+        }
+    }
+    return names;
+}
+
+// A link's target, resolved by name from the link's folder, must not climb out of the
+// entry's top-level folder (for a top-level link, out of the unpacking folder).
+void checkLinkTarget(const std::vector<std::string>& names, const char* target)
+{
+    if (!target || !*target) {
+        throw UnpackRefused("a link without a target");
+    }
+    if (target[0] == '/') {
+        throw UnpackRefused(std::string("a link to an absolute path: ") + target);
+    }
+    long depth = names.size() >= 2 ? static_cast<long>(names.size()) - 2 : 0;
+    for (const std::string& name : split(target)) {
+        if (name == "..") {
+            if (--depth < 0) {
+                throw UnpackRefused(std::string("a link that leaves its folder: ") + target);
+            }
+        } else if (!name.empty() && name != ".") {
+            ++depth;
+        }
+    }
+}
+
+[[noreturn]] void refuseSystem(const std::string& operation, const std::string& name)
+{
+    throw UnpackRefused(operation + " " + name + ": " + std::error_code(errno, std::generic_category()).message());
+}
+
+// Opens, creating when missing, the folder of the entry's last name; never through a link.
+platform::FileDescriptor openParent(int root, const std::vector<std::string>& names)
+{
+    platform::FileDescriptor folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        if (::mkdirat(folder.get(), names[i].c_str(), 0700) != 0 && errno != EEXIST) {
+            refuseSystem("mkdir", names[i]);
+        }
+        platform::FileDescriptor next(
+            ::openat(folder.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            refuseSystem("open", names[i]);
+        }
+        folder = std::move(next);
+    }
+    return folder;
+}
+
+void writeFolder(int parent, const std::string& name, mode_t mode)
+{
+    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        refuseSystem("mkdir", name);
+    }
+    platform::FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder || ::fchmod(folder.get(), mode) != 0) {
+        refuseSystem("open", name);
+    }
+}
+
+void writeFile(archive* reader, int parent, const std::string& name, mode_t mode, std::uint64_t& budget)
+{
+    platform::FileDescriptor file(
+        ::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file || ::fchmod(file.get(), mode) != 0) {
+        refuseSystem("create", name);
+    }
+    std::vector<char> buffer(256 * 1024);
+    for (;;) {
+        const la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
+        if (got < 0) {
+            throw UnpackRefused("unreadable data of " + name + ": " + archive_error_string(reader));
+        }
+        if (got == 0) {
+            return;
+        }
+        if (static_cast<std::uint64_t>(got) > budget) {
+            throw UnpackRefused("the archive unpacks to more than its limit");
+        }
+        budget -= static_cast<std::uint64_t>(got);
+        platform::writeAll(file, {buffer.data(), static_cast<std::size_t>(got)}, name);
+    }
+}
+
+}  // namespace
+
+void unpackArchive(const std::filesystem::path& archivePath, const std::filesystem::path& folder,
+                   const UnpackLimits& limits)
+{
+    const Archive reader(archive_read_new(), &archive_read_free);
+    if (!reader || archive_read_support_format_zip(reader.get()) != ARCHIVE_OK ||
+        archive_read_open_filename(reader.get(), archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        throw UnpackRefused("not a readable zip archive");
+    }
+    const platform::FileDescriptor root(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!root) {
+        refuseSystem("open", folder.string());
+    }
+    std::uint64_t budget = limits.bytes;
+    std::vector<std::filesystem::path> links;
+    for (std::size_t count = 0;; ++count) {
+        archive_entry* entry = nullptr;
+        const int status = archive_read_next_header(reader.get(), &entry);
+        if (status == ARCHIVE_EOF) {
+            break;
+        }
+        // Warnings too: an entry libarchive had to guess about is not trusted.
+        if (status != ARCHIVE_OK) {
+            throw UnpackRefused(std::string("an unreadable entry: ") + archive_error_string(reader.get()));
+        }
+        if (count == limits.entries) {
+            throw UnpackRefused("more than " + std::to_string(limits.entries) + " entries");
+        }
+        const std::vector<std::string> names = entryNames(archive_entry_pathname(entry), limits);
+        if (archive_entry_hardlink(entry)) {
+            throw UnpackRefused("a hard link: " + names.back());
+        }
+        const mode_t mode = archive_entry_perm(entry) & S_IRWXU;
+        switch (archive_entry_filetype(entry)) {
+        case AE_IFDIR:
+            writeFolder(openParent(root.get(), names).get(), names.back(), mode);
+            break;
+        case AE_IFREG:
+            writeFile(reader.get(), openParent(root.get(), names).get(), names.back(), mode, budget);
+            break;
+        case AE_IFLNK: {
+            const char* target = archive_entry_symlink(entry);
+            checkLinkTarget(names, target);
+            if (::symlinkat(target, openParent(root.get(), names).get(), names.back().c_str()) != 0) {
+                refuseSystem("symlink", names.back());
+            }
+            std::filesystem::path link = folder;
+            for (const std::string& name : names) {
+                link /= name;
+            }
+            links.push_back(std::move(link));
+            break;
+        }
+        default:
+            throw UnpackRefused("neither a file, a folder nor a link: " + names.back());
+        }
+    }
+    // By name every target stayed inside; through links written later it still must.
+    const std::filesystem::path top = std::filesystem::canonical(folder);
+    for (const std::filesystem::path& link : links) {
+        const std::filesystem::path relative = link.lexically_relative(folder);
+        const std::filesystem::path boundary =
+            std::distance(relative.begin(), relative.end()) >= 2 ? top / *relative.begin() : top;
+        std::error_code error;
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(link, error);
+        if (error || !isWithin(boundary, resolved)) {
+            throw UnpackRefused("a link that leaves its folder: " + relative.string());
+        }
+    }
+}
+
+}  // namespace OrvelAppUpdater

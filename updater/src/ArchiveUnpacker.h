@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+
+namespace OrvelAppUpdater {
+
+// An archive, or an entry of it, that is not unpacked.
+class UnpackRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct UnpackLimits {
+    std::size_t entries = 20'000;
+    std::uint64_t bytes = std::uint64_t{1} << 30;  // counted as written, whatever entries declare
+    std::size_t pathLength = 4'096;
+};
+
+// Unpacks the zip archive into folder. Only folders, regular files and symbolic links whose
+// target stays inside the entry's top-level folder are written, each strictly below folder
+// and never through a link; every item gets its owner's permission bits only. Throws
+// UnpackRefused at the first entry that breaks a rule, or the system's error when writing
+// fails, leaving what was written so far.
+void unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& folder,
+                   const UnpackLimits& limits = {});
+
+}  // namespace OrvelAppUpdater

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QSslServer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+// What the server answers on one path.
+struct TestResponse {
+    enum class Delivery {
+        whole,  // headers and body at once, then the connection closes
+        stall,  // headers and the first stallAfter bytes, then nothing more
+        drip,   // headers, then one byte every dripInterval
+    };
+
+    TestResponse(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
+
+    static TestResponse redirect(const QUrl& target)
+    {
+        TestResponse response(302);
+        response.headers.append({"Location", target.toEncoded()});
+        return response;
+    }
+    // The body ends when the connection closes.
+    static TestResponse unannounced(QByteArray body)
+    {
+        TestResponse response(200, std::move(body));
+        response.declaresLength = false;
+        return response;
+    }
+    static TestResponse stalled(QByteArray body, qsizetype after)
+    {
+        TestResponse response(200, std::move(body));
+        response.delivery = Delivery::stall;
+        response.stallAfter = after;
+        return response;
+    }
+    static TestResponse dripped(QByteArray body, std::chrono::milliseconds interval)
+    {
+        TestResponse response(200, std::move(body));
+        response.delivery = Delivery::drip;
+        response.dripInterval = interval;
+        return response;
+    }
+
+    int status;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    bool declaresLength = true;
+    Delivery delivery = Delivery::whole;
+    qsizetype stallAfter = 0;
+    std::chrono::milliseconds dripInterval{50};
+};
+
+// An HTTPS server on 127.0.0.1 in the test process, with certificates made at run time by
+// the openssl command and signed by a test authority that the process's default TLS
+// configuration trusts. Paths without a route answer 404. Serves while events are processed.
+class TestHttpsServer : public QObject {
+public:
+    enum class Certificate {
+        loopback,   // names IP:127.0.0.1
+        otherName,  // names DNS:elsewhere.example only
+    };
+
+    explicit TestHttpsServer(Certificate certificate = Certificate::loopback);
+
+    quint16 port() const { return server_.serverPort(); }
+    QUrl url(const QString& path) const;
+    // The same server and path under another host name, https://localhost.
+    QUrl localhostUrl(const QString& path) const;
+
+    void route(const QString& path, TestResponse response) { routes_.insert(path, std::move(response)); }
+    // The paths requested so far, in order.
+    const QStringList& requests() const { return requests_; }
+    // The request line and headers of the last request for path, as they came.
+    QByteArray lastRequestHead(const QString& path) const { return heads_.value(path); }
+
+private:
+    void serve(QSslSocket* socket);
+    void respond(QSslSocket* socket, const QString& path, const QByteArray& request);
+
+    QSslServer server_;
+    QHash<QString, TestResponse> routes_;
+    QStringList requests_;
+    QHash<QString, QByteArray> heads_;
+};
+
+// Processes events until done() holds or the deadline passes; answers done().
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = std::chrono::seconds(10));
