@@ -23,7 +23,6 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
-#include <cstring>
 
 using OrvelAppAppearance::OrvelAccentPalette;
 using pellix::testing::processEventsUntil;
@@ -43,27 +42,11 @@ public:
 
     xcb_connection_t* connection() const { return connection_; }
 
-    xcb_atom_t atom(const char* name) const
-    {
-        auto* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
-    }
+    xcb_atom_t atom(const char* name) const { return pellix::testing::internAtom(connection_, name); }
 
-    // The first 32-bit value of a property; 0 when there is none.
     std::uint32_t cardinal(xcb_window_t window, const char* property) const
     {
-        auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, window, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-            nullptr);
-        std::uint32_t value = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4) {
-            std::memcpy(&value, xcb_get_property_value(reply), 4);
-        }
-        std::free(reply);
-        return value;
+        return pellix::testing::readCardinal(connection_, window, atom(property));
     }
 
     xcb_window_t activeWindow() const { return cardinal(root_, "_NET_ACTIVE_WINDOW"); }
