@@ -36,6 +36,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 using OrvelAppAppearance::OrvelAccentPalette;
 using OrvelAppAppearance::testing::RecordingIconSink;
@@ -225,6 +226,7 @@ TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
     EXPECT_EQ(pixel(image, icon.center()).rgb(), ocean);
     EXPECT_EQ(pixel(image, QPoint(icon.left(), icon.center().y())).rgb(), ocean);
     EXPECT_NE(pixel(image, QPoint(icon.left() - 1, icon.center().y())).rgb(), ocean);
+    EXPECT_EQ(part("versionCapsule").accessibleName(), QStringLiteral("Pellix 当前Version 1.4 (27)"));
 
     const QRect scrollArea = geometryInWindow(part("settingsScrollArea"));
     const QRect footer = geometryInWindow(part("footer"));
@@ -245,17 +247,24 @@ TEST_F(SettingsWindowTest, CardsAreFilledForLightAndDark)
     auto* card = new Zintor::SettingsCard(16);
     card->setFixedHeight(120);
     view().setCard(SettingsView::CardSlot::permission, card);
-    const auto cardCentre = [&] { return pixel(render(), geometryInWindow(*card).center()); };
+    // The centre, and the middle of the left edge, where the stroke lies inside the border.
+    const auto cardPixels = [&] {
+        const QImage image = render();
+        const QRect geometry = geometryInWindow(*card);
+        return std::pair(pixel(image, geometry.center()), pixel(image, QPoint(geometry.left(), geometry.center().y())));
+    };
 
-    const QColor light = cardCentre();
+    const auto [light, lightEdge] = cardPixels();
     EXPECT_TRUE(near(light, 252, 252, 252)) << light.name().toStdString();
+    EXPECT_LT(lightEdge.lightness(), light.lightness() - 8);
 
     appearanceApplier.apply(platform::WindowAppearance::dark);
     // The application tells its widgets of a new palette through posted events.
     ASSERT_TRUE(processEventsUntil(
         [&] { return OrvelAppAppearance::colorScheme(card->palette()) == OrvelAppAppearance::OrvelColorScheme::dark; }));
-    const QColor dark = cardCentre();
+    const auto [dark, darkEdge] = cardPixels();
     EXPECT_TRUE(near(dark, 53, 53, 56)) << dark.name().toStdString();
+    EXPECT_GT(darkEdge.lightness(), dark.lightness() + 8);
 }
 
 TEST_F(SettingsWindowTest, AnotherAccentRecoloursTheSameHeader)
