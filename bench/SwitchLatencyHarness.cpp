@@ -2,13 +2,17 @@
 // applications running, Super+Tab is sent through XTEST and the harness times the panel
 // window's map (seen by a client of its own, as the X server reports it) and the end of
 // the panel's first paint. Escape ends each run. Prints median and 95th percentile; the
-// last row ("N+h") repeats the first count with hostile clients beside.
+// last row ("N+h") repeats the first count with hostile clients beside. Then how long the
+// keyboard stays frozen when the switcher is stopped (see namespace hold).
 //   switch_latency_harness [--runs R] [--apps N]...   (default: 50 runs, N = 10 and 40)
 #include "road/SwitcherRoad.h"
 
+#include <ChildProcess.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>
+
+#include <platform/ProcessStat.h>
 
 #include <QApplication>
 
@@ -27,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
 #include <sys/socket.h>
 
 namespace {
@@ -179,6 +184,124 @@ void printRow(const std::string& label, int runs, const Figures& figures)
         percentile(figures.mapped, 0.95), percentile(figures.painted, 0.5), percentile(figures.painted, 0.95));
 }
 
+// How long the keyboard stays frozen once the switcher is stopped (SIGSTOP), idle and in a
+// session: the road runs in a process of its own, and a key its tap holds (Tab with Super
+// idle, F5 in a session) is timed from its XTEST send until the focused fixture window has
+// it. The only application is that window, so a session's release brings it back to the
+// front. Prints the figures, or the reason there are none; asserts nothing.
+namespace hold {
+
+constexpr xcb_keysym_t f5 = 0xffc2;
+
+std::string keyLine(xcb_window_t window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym)
+{
+    return "key " + std::to_string(window) + " " + std::to_string(keyboard.keycode(keysym));
+}
+
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+bool stop(pellix::testing::ChildProcess& host)
+{
+    host.signal(SIGSTOP);
+    return pellix::testing::waitUntil([&] {
+        const auto stat = platform::readProcessStat(host.pid());
+        return stat && stat->stopped;
+    });
+}
+
+std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym);
+
+// Continues the road and waits until its tap has its grabs again (a Super+Tab opens a
+// session, Escape ends it) and has decided every key typed so far (a key typed last
+// reaches the window).
+bool resume(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::testing::XTestKeyboard& keyboard)
+{
+    host.signal(SIGCONT);
+    const bool listening = pellix::testing::waitUntil(
+        [&] {
+            const auto lines = host.lines();
+            const std::size_t opened = countOf(lines, "session open"), closed = countOf(lines, "session closed");
+            keyboard.press(superL);
+            keyboard.type(tab);
+            const bool open = host.waitForLineCount("session open", opened + 1, std::chrono::milliseconds(500));
+            keyboard.type(escape);
+            keyboard.release(superL);
+            return open && host.waitForLineCount("session closed", closed + 1);
+        },
+        std::chrono::seconds(10));
+    return listening && timeKey(window, keyboard, f5);
+}
+
+// Milliseconds from sending the key until the window has it; none when it never comes.
+std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym)
+{
+    const std::string line = keyLine(window.windows().front(), keyboard, keysym);
+    const std::size_t before = countOf(window.lines(), line);
+    const auto sent = Clock::now();
+    keyboard.press(keysym);
+    if (!pellix::testing::waitUntil([&] { return countOf(window.lines(), line) > before; }, std::chrono::seconds(3)))
+        return std::nullopt;
+    const auto arrived = Clock::now();
+    keyboard.release(keysym);
+    return std::chrono::duration<double, std::milli>(arrived - sent).count();
+}
+
+void report(int runs)
+{
+    auto window = FixtureClient::start({"--class", "Keys"});
+    pellix::testing::XTestKeyboard keyboard;
+    if (!window) {
+        std::printf("hold after SIGSTOP: no fixture window\n");
+        return;
+    }
+    keyboard.focus(window->windows().front());
+    auto host = pellix::testing::ChildProcess::start(PELLIX_SWITCH_ROAD_HOST, {});
+    if (!host || !host->waitForLine("ready", std::chrono::seconds(10))) {
+        std::printf("hold after SIGSTOP: the switch road did not start\n");
+        return;
+    }
+    std::vector<double> idle, session;
+    for (int run = 0; run < runs; ++run) {
+        if (!stop(*host))
+            break;
+        keyboard.press(superL);
+        const auto idleHold = timeKey(*window, keyboard, tab);
+        keyboard.release(superL);
+        if (!idleHold || !resume(*host, *window, keyboard))
+            break;
+        idle.push_back(*idleHold);
+
+        const std::size_t opened = countOf(host->lines(), "session open");
+        keyboard.press(superL);
+        keyboard.type(tab);
+        if (!host->waitForLineCount("session open", opened + 1) || !stop(*host))
+            break;
+        const auto sessionHold = timeKey(*window, keyboard, f5);
+        keyboard.release(superL);
+        if (!sessionHold)
+            break;
+        session.push_back(*sessionHold);
+        // Back, the road learns that Super went up and ends the session.
+        const std::size_t closed = countOf(host->lines(), "session closed");
+        if (!resume(*host, *window, keyboard) || !host->waitForLineCount("session closed", closed + 1))
+            break;
+    }
+    if (static_cast<int>(idle.size()) < runs || static_cast<int>(session.size()) < runs) {
+        std::printf("hold after SIGSTOP: a run did not complete (%zu idle, %zu in a session)\n", idle.size(),
+            session.size());
+        return;
+    }
+    std::printf("\n%-26s %-6s %-26s\n", "hold after SIGSTOP", "runs", "median / p95 (ms), goal 300");
+    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "idle", runs, percentile(idle, 0.5), percentile(idle, 0.95));
+    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "in a session", runs, percentile(session, 0.5),
+        percentile(session, 0.95));
+}
+
+}  // namespace hold
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,5 +333,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
         return 1;
     }
+    hold::report(std::min(runs, 20));
     return 0;
 }

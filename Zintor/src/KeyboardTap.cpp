@@ -33,7 +33,11 @@ KeyboardTap::KeyboardTap(std::unique_ptr<platform::KeyEventThread> eventLoop,
 
 KeyboardTap::~KeyboardTap()
 {
-    alive_.reset();
+    {
+        // The keyboard thread copies the token under the lock as it delivers.
+        std::lock_guard lock(lock_);
+        alive_.reset();
+    }
     stop();
     eventLoop_.reset();
 }
