@@ -57,6 +57,8 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
             : services_.standardDefaults;
     preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
                                                  services_.loginItem, cloudDriveRoot());
+    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+                                                               services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
         localized(QStringLiteral("Pellix 应用切换器")),
@@ -115,6 +117,10 @@ void AppController::applicationDidFinishLaunching()
             self->refreshPermission();
         }
     };
+    if (!preview) {
+        note(QStringLiteral("updater.startAutomaticChecks"));
+        updater_->startAutomaticChecks();
+    }
     note(QStringLiteral("switcher.start"));
     switcher_->start();
     keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
@@ -257,6 +263,11 @@ void AppController::showSettings()
 {
     switcher_->dismiss();
     showSettingsWindow();
+}
+
+void AppController::checkForUpdates()
+{
+    updater_->checkForUpdates(true);
 }
 
 void AppController::quit()

@@ -5,6 +5,7 @@
 #include <Zintor/Preferences.h>
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppUpdater/OrvelUpdater.h>
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include <ZintorCore/SwitcherPanel.h>
 
@@ -51,6 +52,7 @@ public:
     // The actions of the menus.
     void toggleEnabled();
     void showSettings();
+    void checkForUpdates();
     void quit();
 
     // Read-only views for tests and measurements.
@@ -60,6 +62,7 @@ public:
     ZintorCore::ApplicationSwitcherController& switcher() { return *switcher_; }
     ZintorCore::SwitcherPanel& panel() { return *panel_; }
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
+    const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
     QWidget* settingsWindow() const { return settings_.get(); }
     bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
@@ -84,6 +87,7 @@ private:
     LaunchContext launch_;
     std::unique_ptr<KeyboardTap> keyboard_;
     std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
     std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
