@@ -44,6 +44,12 @@ std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
 }  // namespace
 
 struct X11DesktopServices::Parts {
+    Parts(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> settings)
+        : keySource(platform::makeKeyEventThread(keyGuard)),
+          defaults(settings ? std::move(settings) : platform::standardDefaults())
+    {
+    }
+
     std::unique_ptr<xcb_connection_t, Disconnect> layoutConnection{connectOrThrow()};
     platform::X11KeyboardLayout layout{layoutConnection.get()};
     platform::QtScheduler scheduler;
@@ -56,10 +62,19 @@ struct X11DesktopServices::Parts {
     platform::XdgAutostartLoginItem loginItem = platform::XdgAutostartLoginItem::forThisProcess();
     std::unique_ptr<platform::AccessibilityTrust> trust = platform::makeX11AccessibilityTrust();
     platform::LocalInstanceRegistry instanceRegistry{QStringLiteral("com.corvane.zintor")};
-    std::unique_ptr<platform::KeyEventThread> keySource = platform::makeKeyEventThread();
+    std::unique_ptr<platform::KeyEventThread> keySource;
+    std::shared_ptr<platform::DefaultsStore> defaults;
 };
 
-X11DesktopServices::X11DesktopServices() : parts_(std::make_unique<Parts>()) {}
+X11DesktopServices::X11DesktopServices(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> defaults)
+    : parts_(std::make_unique<Parts>(keyGuard, std::move(defaults)))
+{
+}
+
+platform::Workspace& X11DesktopServices::workspace()
+{
+    return *parts_->workspace;
+}
 
 X11DesktopServices::~X11DesktopServices() = default;
 
@@ -79,7 +94,7 @@ DesktopServices X11DesktopServices::services()
         parts_->loginItem,
         *parts_->trust,
         parts_->instanceRegistry,
-        platform::standardDefaults(),
+        parts_->defaults,
     };
 }
 
