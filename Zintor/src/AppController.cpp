@@ -270,6 +270,12 @@ void AppController::checkForUpdates()
     updater_->checkForUpdates(true);
 }
 
+void AppController::requestPermission()
+{
+    // X11 asks nobody for the keyboard: the request comes down to looking again.
+    refreshPermission();
+}
+
 void AppController::quit()
 {
     terminate(0);
@@ -279,15 +285,20 @@ void AppController::showSettingsWindow()
 {
     note(QStringLiteral("showSettings"));
     if (!settings_) {
-        // The settings screen is made on first use and kept; until its content exists the
-        // window carries the title alone.
-        settings_ = std::make_unique<QWidget>();
-        settings_->setWindowTitle(localized(QStringLiteral("Pellix 设置")));
-        settings_->resize(520, 360);
+        settings_ = std::make_unique<SettingsWindow>(
+            *preferences_, *updater_, *appearance_,
+            [self = QPointer(this)] {
+                if (self) {
+                    self->requestPermission();
+                }
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
     }
     settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
 }
 
 void AppController::terminate(int status)

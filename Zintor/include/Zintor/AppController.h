@@ -3,6 +3,7 @@
 #include <Zintor/DesktopServices.h>
 #include <Zintor/KeyboardTap.h>
 #include <Zintor/Preferences.h>
+#include <Zintor/SettingsWindow.h>
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
 #include <OrvelAppUpdater/OrvelUpdater.h>
@@ -53,6 +54,7 @@ public:
     void toggleEnabled();
     void showSettings();
     void checkForUpdates();
+    void requestPermission();
     void quit();
 
     // Read-only views for tests and measurements.
@@ -64,7 +66,7 @@ public:
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
     const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
-    QWidget* settingsWindow() const { return settings_.get(); }
+    QWidget* settingsWindow() const { return settings_ ? settings_->window() : nullptr; }
     bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
 
     // Told the name of each step the application takes, in order.
@@ -91,7 +93,7 @@ private:
     std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
-    std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<platform::RepeatingTimer> permissionTimer_;
     std::optional<bool> lastPermission_;
     bool terminated_ = false;
