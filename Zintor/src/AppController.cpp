@@ -60,6 +60,8 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
             : services_.standardDefaults;
     preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
                                                  services_.loginItem, cloudDriveRoot());
+    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+                                                               services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
         localized(QStringLiteral("Pellix 应用切换器")),
@@ -127,6 +129,10 @@ void AppController::applicationDidFinishLaunching()
             self->refreshPermission();
         }
     };
+    if (!preview) {
+        note(QStringLiteral("updater.startAutomaticChecks"));
+        updater_->startAutomaticChecks();
+    }
     statusItem_->setVisible(preferences_->showsMenuBarIcon());
     preferences_->onMenuBarVisibilityChanged = [self = QPointer(this)] {
         if (self) {
@@ -200,8 +206,8 @@ void AppController::applyWindowAppearance()
 void AppController::buildMenu()
 {
     note(QStringLiteral("buildMenu"));
-    // No updater runs in the controller yet, so checking for updates has nothing to ask.
-    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, {}, [this] { quit(); }};
+    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, [this] { checkForUpdates(); },
+                              [this] { quit(); }};
 
     // The toolkit's tray icon always has its button: the image, tool tip and menu are set
     // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
@@ -278,6 +284,17 @@ void AppController::showSettings()
     showSettingsWindow();
 }
 
+void AppController::checkForUpdates()
+{
+    updater_->checkForUpdates(true);
+}
+
+void AppController::requestPermission()
+{
+    // X11 asks nobody for the keyboard: the request comes down to looking again.
+    refreshPermission();
+}
+
 void AppController::quit()
 {
     terminate(0);
@@ -287,15 +304,20 @@ void AppController::showSettingsWindow()
 {
     note(QStringLiteral("showSettings"));
     if (!settings_) {
-        // The settings screen is made on first use and kept; until its content exists the
-        // window carries the title alone.
-        settings_ = std::make_unique<QWidget>();
-        settings_->setWindowTitle(localized(QStringLiteral("Pellix 设置")));
-        settings_->resize(520, 360);
+        settings_ = std::make_unique<SettingsWindow>(
+            *preferences_, *updater_, *appearance_,
+            [self = QPointer(this)] {
+                if (self) {
+                    self->requestPermission();
+                }
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
     }
     settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
 }
 
 void AppController::terminate(int status)

@@ -5,8 +5,10 @@
 #include <Zintor/KeyboardTap.h>
 #include <Zintor/PermissionSupervisor.h>
 #include <Zintor/Preferences.h>
+#include <Zintor/SettingsWindow.h>
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppUpdater/OrvelUpdater.h>
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include <ZintorCore/SwitcherPanel.h>
 
@@ -56,6 +58,8 @@ public:
     // The actions of the menus.
     void toggleEnabled();
     void showSettings();
+    void checkForUpdates();
+    void requestPermission();
     void quit();
 
     // Read-only views for tests and measurements.
@@ -65,8 +69,9 @@ public:
     ZintorCore::ApplicationSwitcherController& switcher() { return *switcher_; }
     ZintorCore::SwitcherPanel& panel() { return *panel_; }
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
+    const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
-    QWidget* settingsWindow() const { return settings_.get(); }
+    QWidget* settingsWindow() const { return settings_ ? settings_->window() : nullptr; }
     bool permissionTimerRunning() const { return supervisor_->timerRunning(); }
     // The tray icon, its menu with the pause / resume item, and the main menu, once built.
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
@@ -94,10 +99,11 @@ private:
     LaunchContext launch_;
     std::unique_ptr<KeyboardTap> keyboard_;
     std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
     std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
-    std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<PermissionSupervisor> supervisor_;
     // The desktop's palette before Pellix applies its own appearance: the tray icon's colour
     // follows the panel, not Pellix.
