@@ -291,8 +291,8 @@ void AppController::checkForUpdates()
 
 void AppController::requestPermission()
 {
-    // X11 asks nobody for the keyboard: the request comes down to looking again.
-    refreshPermission();
+    // X11 has no permission to ask for and no settings page to open; whatever changes is
+    // seen by the next examination.
 }
 
 void AppController::quit()
