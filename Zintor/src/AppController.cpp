@@ -6,9 +6,8 @@
 #include <Zintor/Localization.h>
 #include <Zintor/RabbitMenuIcon.h>
 
-#include <OrvelAppAppearance/OrvelStatusMenu.h>
-
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
 #include <platform/ProcessArguments.h>
 
 #include <QCoreApplication>
