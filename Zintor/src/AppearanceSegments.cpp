@@ -2,6 +2,7 @@
 
 #include "CardLook.h"
 #include "SettingsCardsState.h"
+#include "SettingsTheme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -43,20 +44,21 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         const qreal radius = outerRadius - inset;
-        const bool dark = cardScheme(*this) == OrvelAppAppearance::OrvelColorScheme::dark;
+        const Theme theme = Theme::of(*this);
+        const bool dark = theme.scheme() == OrvelAppAppearance::OrvelColorScheme::dark;
         if (isChecked()) {
-            const QColor fill = dark ? cardPrimary(*this, 0.22) : QColor(Qt::white);
-            paintRoundedSurface(painter, shape, radius, fill, cardPrimary(*this, 0.08));
+            const QColor fill = dark ? theme.primary(0.22) : QColor(Qt::white);
+            theme.paintSurface(painter, shape, radius, fill, 0.08);
         } else if (isDown()) {
-            paintRoundedSurface(painter, shape, radius, cardPrimary(*this, 0.08), Qt::transparent);
+            theme.paintSurface(painter, shape, radius, theme.primary(0.08), 0);
         }
         if (hasFocus()) {
-            paintCardFocusRing(painter, shape, radius, *this);
+            paintFocusRing(painter, shape, radius, *this);
         }
         QFont textFont = font();
         textFont.setWeight(isChecked() ? QFont::DemiBold : QFont::Normal);
         painter.setFont(textFont);
-        painter.setPen(cardPrimary(*this, isChecked() ? 1 : 0.8));
+        painter.setPen(theme.primary(isChecked() ? 1 : 0.8));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -96,7 +98,8 @@ QAbstractButton* AppearanceSegments::segment(AppAppearance appearance) const
 void AppearanceSegments::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRoundedSurface(painter, QRectF(rect()), outerRadius, cardPrimary(*this, 0.07), Qt::transparent);
+    const Theme theme = Theme::of(*this);
+    theme.paintSurface(painter, QRectF(rect()), outerRadius, theme.primary(0.07), 0);
 }
 
 }  // namespace Zintor

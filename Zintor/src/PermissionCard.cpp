@@ -3,6 +3,8 @@
 #include "CardLook.h"
 #include "SettingsCardsState.h"
 #include "SettingsSymbols.h"
+#include "SettingsText.h"
+#include "SettingsTheme.h"
 #include "StatusDot.h"
 
 #include <Zintor/Localization.h>
@@ -25,21 +27,16 @@ constexpr int titlePixelSize = 13;
 constexpr int subtitlePixelSize = 11;
 constexpr int dotDiameter = 7;
 
-QColor readyColor(const QWidget& widget)
-{
-    return statusColor(StatusColor::green, cardScheme(widget));
-}
-
 }  // namespace
 
 PermissionCard::PermissionCard(Preferences& preferences, std::function<void()> requestPermission, QWidget* parent)
     : QWidget(parent)
     , preferences_(preferences)
-    , icon_(new SettingsSymbolView(SettingsSymbol::handRaised, iconPointSize, QSize(24, 24), cardAccent))
-    , title_(cardLabel({}, titlePixelSize, QFont::DemiBold, CardTone::primary, true))
-    , subtitle_(cardLabel({}, subtitlePixelSize, QFont::Normal, CardTone::secondary, true))
-    , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(cardAccent(*this), localized(QStringLiteral("去授权"))))
-    , dot_(new StatusDot(dotDiameter, cardSecondary))
+    , icon_(new SettingsSymbolView(SettingsSymbol::handRaised, iconPointSize, QSize(24, 24), accentColor))
+    , title_(wrapping(settingsLabel({}, titlePixelSize, QFont::DemiBold, TextTone::primary)))
+    , subtitle_(wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary)))
+    , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this), localized(QStringLiteral("去授权"))))
+    , dot_(new StatusDot(dotDiameter, secondaryColor))
 {
     setObjectName(QStringLiteral("permissionCard"));
     title_->setObjectName(QStringLiteral("permissionTitle"));
@@ -76,7 +73,7 @@ void PermissionCard::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
-        grantButton_->setAccent(cardAccent(*this));
+        grantButton_->setAccent(accentColor(*this));
     }
 }
 
@@ -84,12 +81,12 @@ void PermissionCard::refresh()
 {
     const PermissionCardState state = permissionCardState(PreferencesSnapshot::of(preferences_));
     icon_->setSymbol(state.symbol);
-    icon_->setColorSource(state.ready ? readyColor : cardAccent);
+    icon_->setColorSource(state.ready ? readyColor : accentColor);
     title_->setText(state.title);
     subtitle_->setText(state.subtitle);
     grantButton_->setVisible(state.trailing == PermissionTrailing::grantButton);
     dot_->setVisible(state.trailing != PermissionTrailing::grantButton);
-    dot_->setColorSource(state.trailing == PermissionTrailing::readyDot ? readyColor : cardSecondary);
+    dot_->setColorSource(state.trailing == PermissionTrailing::readyDot ? readyColor : secondaryColor);
 }
 
 }  // namespace Zintor

@@ -1,6 +1,7 @@
 #include "SettingSwitch.h"
 
 #include "CardLook.h"
+#include "SettingsTheme.h"
 
 #include <QPainter>
 
@@ -42,7 +43,8 @@ void SettingSwitch::paintEvent(QPaintEvent*)
     }
     const QRectF track = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = track.height() / 2;
-    const QColor trackColor = isChecked() ? cardAccent(*this) : cardPrimary(*this, offTrackOpacity);
+    const Theme theme = Theme::of(*this);
+    const QColor trackColor = isChecked() ? theme.accent() : theme.primary(offTrackOpacity);
     painter.setPen(Qt::NoPen);
     painter.setBrush(isDown() ? trackColor.darker(112) : trackColor);
     painter.drawRoundedRect(track, radius, radius);
@@ -56,7 +58,7 @@ void SettingSwitch::paintEvent(QPaintEvent*)
     painter.drawEllipse(knob);
 
     if (hasFocus()) {
-        paintCardFocusRing(painter, track, radius, *this);
+        paintFocusRing(painter, track, radius, *this);
     }
 }
 

@@ -3,7 +3,10 @@
 #include "AppearanceSegments.h"
 #include "CardLook.h"
 #include "SettingSwitch.h"
+#include "SettingsCard.h"
 #include "SettingsSymbols.h"
+#include "SettingsText.h"
+#include "SettingsTheme.h"
 
 #include <Zintor/Localization.h>
 #include <Zintor/Preferences.h>
@@ -34,23 +37,6 @@ constexpr int badgeSpacing = 8;
 constexpr int updateControlsSpacing = 12;
 constexpr int linkBottomPadding = 12;
 constexpr int errorPadding = 14;
-constexpr qreal dividerOpacity = 0.1;
-
-// A hairline that starts where the rows' texts start.
-class RowDivider final : public QWidget {
-public:
-    RowDivider()
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect().adjusted(dividerLeading, 0, 0, 0), cardPrimary(*this, dividerOpacity));
-    }
-};
 
 // A button that reads as a link: its text in the accent, no frame.
 class LinkButton final : public QAbstractButton {
@@ -60,9 +46,7 @@ public:
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        QFont linkFont = font();
-        linkFont.setPixelSize(titlePixelSize);
-        setFont(linkFont);
+        setFont(settingsFont(font(), titlePixelSize, QFont::Normal));
     }
 
     QSize sizeHint() const override { return fontMetrics().size(Qt::TextSingleLine, text()) + QSize(4, 4); }
@@ -74,7 +58,7 @@ protected:
         QFont textFont = font();
         textFont.setUnderline(hasFocus() || underMouse());
         painter.setFont(textFont);
-        QColor color = cardAccent(*this);
+        QColor color = accentColor(*this);
         if (isDown()) {
             color.setAlphaF(0.6);
         }
@@ -139,8 +123,7 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
         updater_.setAutomaticallyChecksForUpdates(!updater_.snapshot().automaticallyChecksForUpdates);
     });
 
-    approvalBadge_ = cardLabel(localized(QStringLiteral("等待批准")), captionPixelSize, QFont::Normal, CardTone::primary,
-                               false);
+    approvalBadge_ = settingsLabel(localized(QStringLiteral("等待批准")), captionPixelSize, QFont::Normal, TextTone::primary);
     approvalBadge_->setObjectName(QStringLiteral("loginApprovalBadge"));
 
     appearanceSegments_ = new AppearanceSegments(settingRowTitle(SettingRow::appearance));
@@ -162,7 +145,7 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
     loginItemsLink_ = new LinkButton(localized(QStringLiteral("打开登录项设置")));
     loginItemsLink_->setObjectName(QStringLiteral("loginItemsLink"));
     connect(loginItemsLink_, &QAbstractButton::clicked, this, [this] { preferences_.openLoginItemSettings(); });
-    loginErrorLine_ = cardLabel({}, captionPixelSize, QFont::Normal, CardTone::primary, true);
+    loginErrorLine_ = wrapping(settingsLabel({}, captionPixelSize, QFont::Normal, TextTone::primary));
     loginErrorLine_->setObjectName(QStringLiteral("loginErrorLine"));
     loginErrorLine_->setAlignment(Qt::AlignHCenter);
 
@@ -213,12 +196,12 @@ void SettingsRowsCard::addRow(SettingRow row, QWidget* control)
 {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (row != SettingRow::enabled) {
-        layout->addWidget(new RowDivider);
+        layout->addWidget(padded(new SettingsDivider, QMargins(dividerLeading, 0, 0, 0), {}));
     }
     Row& entry = rows_[index(row)];
     entry.widget = new QWidget;
-    entry.title = cardLabel({}, titlePixelSize, QFont::Medium, CardTone::primary, true);
-    entry.subtitle = cardLabel({}, subtitlePixelSize, QFont::Normal, CardTone::secondary, true);
+    entry.title = wrapping(settingsLabel({}, titlePixelSize, QFont::Medium, TextTone::primary));
+    entry.subtitle = wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary));
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +213,7 @@ void SettingsRowsCard::addRow(SettingRow row, QWidget* control)
     rowLayout->setContentsMargins(rowPadding, rowPadding, rowPadding, rowPadding);
     rowLayout->setSpacing(rowSpacing);
     rowLayout->addWidget(new SettingsSymbolView(settingRowSymbol(row), symbolPointSize,
-                                                QSize(symbolFrameWidth, symbolFrameWidth), cardSecondary),
+                                                QSize(symbolFrameWidth, symbolFrameWidth), secondaryColor),
                          0, Qt::AlignVCenter);
     rowLayout->addLayout(texts, 1);
     rowLayout->addWidget(control, 0, Qt::AlignVCenter);
@@ -273,7 +256,7 @@ void SettingsRowsCard::changeEvent(QEvent* event)
 
 void SettingsRowsCard::tintStatusLabels()
 {
-    const OrvelAppAppearance::OrvelColorScheme scheme = cardScheme(*this);
+    const OrvelAppAppearance::OrvelColorScheme scheme = Theme::of(*this).scheme();
     tint(*approvalBadge_, statusColor(StatusColor::orange, scheme));
     tint(*loginErrorLine_, statusColor(StatusColor::red, scheme));
 }

@@ -2,6 +2,8 @@
 
 #include "CardLook.h"
 #include "SettingsCardsState.h"
+#include "SettingsText.h"
+#include "SettingsTheme.h"
 
 #include <Zintor/Localization.h>
 
@@ -15,7 +17,6 @@ namespace {
 
 constexpr int cardPadding = 18;
 constexpr int cardSpacing = 15;
-constexpr qreal cardRadius = 16;
 constexpr int headingPixelSize = 13;
 constexpr int rowSpacing = 12;
 constexpr int keyCapSpacing = 4;
@@ -24,8 +25,6 @@ constexpr int descriptionPixelSize = 12;
 constexpr int keyCapPixelSize = 12;
 constexpr int keyCapSidePadding = 7;
 constexpr int keyCapHeight = 25;
-constexpr qreal keyCapRadius = 6;
-constexpr qreal keyCapStrokeOpacity = 0.12;
 
 QWidget* shortcutRow(const ShortcutReminder& reminder)
 {
@@ -40,7 +39,8 @@ QWidget* shortcutRow(const ShortcutReminder& reminder)
     }
     capsLayout->addStretch(1);
 
-    QLabel* description = cardLabel(reminder.description, descriptionPixelSize, QFont::Normal, CardTone::secondary, true);
+    QLabel* description =
+        wrapping(settingsLabel(reminder.description, descriptionPixelSize, QFont::Normal, TextTone::secondary));
     description->setObjectName(QStringLiteral("shortcutDescription"));
 
     auto* row = new QWidget;
@@ -52,14 +52,6 @@ QWidget* shortcutRow(const ShortcutReminder& reminder)
     return row;
 }
 
-QFont keyCapFont(const QFont& base)
-{
-    QFont font = base;
-    font.setPixelSize(keyCapPixelSize);
-    font.setWeight(QFont::Medium);
-    return font;
-}
-
 }  // namespace
 
 ShortcutsCard::ShortcutsCard(QWidget* parent)
@@ -69,8 +61,8 @@ ShortcutsCard::ShortcutsCard(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(cardSpacing);
-    layout->addWidget(cardLabel(localized(QStringLiteral("指尖捷径")), headingPixelSize, QFont::DemiBold,
-                                CardTone::secondary, true));
+    layout->addWidget(
+        wrapping(settingsLabel(localized(QStringLiteral("指尖捷径")), headingPixelSize, QFont::DemiBold, TextTone::secondary)));
     for (const ShortcutReminder& reminder : shortcutReminders()) {
         layout->addWidget(shortcutRow(reminder));
     }
@@ -79,16 +71,17 @@ ShortcutsCard::ShortcutsCard(QWidget* parent)
 void ShortcutsCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QColor fill = cardAccent(*this);
-    fill.setAlphaF(cardScheme(*this) == OrvelAppAppearance::OrvelColorScheme::dark ? 0.12 : 0.045);
-    paintRoundedSurface(painter, QRectF(rect()), cardRadius, fill, Qt::transparent);
+    const Theme theme = Theme::of(*this);
+    QColor fill = theme.accent();
+    fill.setAlphaF(theme.scheme() == OrvelAppAppearance::OrvelColorScheme::dark ? 0.12 : 0.045);
+    theme.paintSurface(painter, QRectF(rect()), Theme::cardRadius, fill, 0);
 }
 
 KeyCap::KeyCap(const QString& text, QWidget* parent)
     : QWidget(parent)
     , text_(text)
 {
-    setFont(keyCapFont(font()));
+    setFont(settingsFont(font(), keyCapPixelSize, QFont::Medium));
     setFixedSize(sizeHint());
     setAccessibleName(text);
 }
@@ -101,9 +94,9 @@ QSize KeyCap::sizeHint() const
 void KeyCap::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    paintRoundedSurface(painter, QRectF(rect()), keyCapRadius, surfaceFill(cardScheme(*this)),
-                        cardPrimary(*this, keyCapStrokeOpacity));
-    painter.setPen(cardPrimary(*this));
+    const Theme theme = Theme::of(*this);
+    theme.paintSurface(painter, QRectF(rect()), Theme::keyCapRadius, theme.surfaceFill(), Theme::keyCapStrokeOpacity);
+    painter.setPen(theme.primary());
     painter.drawText(rect(), Qt::AlignCenter, text_);
 }
 
