@@ -17,7 +17,7 @@ SettingSwitch::SettingSwitch(const QString& accessibleName, QWidget* parent)
     : QAbstractButton(parent)
 {
     setCheckable(true);
-    setFixedSize(size);
+    setFixedSize(fixedSize);
     // Keyboard focus only, so the focus ring means the keyboard is there.
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(accessibleName);
@@ -26,7 +26,7 @@ SettingSwitch::SettingSwitch(const QString& accessibleName, QWidget* parent)
 
 QSize SettingSwitch::sizeHint() const
 {
-    return size;
+    return fixedSize;
 }
 
 void SettingSwitch::nextCheckState()

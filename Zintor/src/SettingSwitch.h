@@ -11,7 +11,7 @@ class SettingSwitch final : public QAbstractButton {
     Q_OBJECT
 
 public:
-    static constexpr QSize size{38, 22};
+    static constexpr QSize fixedSize{38, 22};
 
     // accessibleName: what a screen reader calls the switch, the title of its row.
     explicit SettingSwitch(const QString& accessibleName, QWidget* parent = nullptr);
