@@ -55,6 +55,7 @@ void paintHandRaised(QPainter& painter, const QColor& color)
     fillWith(painter, color);
     // Four fingers, the thumb and the palm, joined into one shape.
     QPainterPath hand;
+    hand.setFillRule(Qt::WindingFill);
     const qreal fingerWidth = 2.9;
     const struct {
         qreal x;
@@ -67,7 +68,7 @@ void paintHandRaised(QPainter& painter, const QColor& color)
     QPainterPath thumb;
     thumb.addRoundedRect(QRectF(-1.45, -5.5, 2.9, 8.5), 1.45, 1.45);
     hand.addPath(QTransform().translate(18.2, 14.5).rotate(35).map(thumb));
-    painter.drawPath(hand.simplified());
+    painter.drawPath(hand);
 }
 
 void paintCommand(QPainter& painter, const QColor& color)
@@ -116,12 +117,19 @@ void paintMenuBarRectangle(QPainter& painter, const QColor& color)
 void paintCloud(QPainter& painter, const QColor& color)
 {
     strokeWith(painter, color, 1.8);
+    // The outline of three puffs over a flat base.
     QPainterPath cloud;
-    cloud.addEllipse(QRectF(3, 10.5, 8, 8));
-    cloud.addEllipse(QRectF(7.5, 5.5, 10, 10));
-    cloud.addEllipse(QRectF(13.5, 9.5, 8, 8));
-    cloud.addRoundedRect(QRectF(7, 13.5, 10.5, 5), 1, 1);
-    painter.drawPath(cloud.simplified());
+    const auto add = [&cloud](const QRectF& ellipse) {
+        QPainterPath puff;
+        puff.addEllipse(ellipse);
+        cloud = cloud.united(puff);
+    };
+    add(QRectF(3, 10.5, 8, 8));
+    add(QRectF(7.5, 5.5, 10, 10));
+    add(QRectF(13.5, 9.5, 8, 8));
+    QPainterPath base;
+    base.addRect(QRectF(7, 13.5, 10.5, 5));
+    painter.drawPath(cloud.united(base));
 }
 
 void paintCircleLeftHalfFilled(QPainter& painter, const QColor& color)

@@ -7,17 +7,26 @@
 #include "SettingsCardsState.h"
 #include "SettingsRowsCard.h"
 #include "ShortcutsCard.h"
+#include "StatusDot.h"
 #include "UpdateControls.h"
 
 #include <Zintor/Preferences.h>
+#include <Zintor/SettingsWindow.h>
 
-#include <OrvelAppAppearance/OrvelSoftButtonStyle.h>
+#include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppAppearance/OrvelEnvironment.h>
+#include <OrvelAppUpdater/OrvelUpdater.h>
 
+#include <AppearanceTestSupport.h>
+
+#include <platform/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
+#include <platform/QtAppearanceApplier.h>
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -479,6 +488,57 @@ TEST_F(SettingsCardsTest, ShortcutDescriptionsLineUp)
     }
     EXPECT_EQ(caps, (QStringList{QStringLiteral("⌘"), QStringLiteral("⇥"), QStringLiteral("A … Z"), QStringLiteral("↖"),
                                  QStringLiteral("esc")}));
+}
+
+// The window as the application builds it, with the real updater.
+TEST(SettingsWindowCards, FillTheSlotsAndShowReadyInItsOwnGreen)
+{
+    platform::QtAppearanceApplier windowAppearance;
+    windowAppearance.apply(platform::WindowAppearance::light);
+    platform::RecordingAppearanceApplier settingsApplier;
+    platform::SimulatedLoginItem loginItem;
+    Preferences preferences{std::make_shared<platform::MemoryDefaultsStore>(), settingsApplier, loginItem, {}};
+    OrvelAppAppearance::testing::RecordingIconSink iconSink;
+    OrvelAppAppearance::OrvelAppAppearance appearance{
+        OrvelAppAppearance::OrvelAccentPalette::ocean, OrvelAppAppearance::OrvelAccentPalette::standardDefaultsKey(),
+        std::make_shared<platform::MemoryDefaultsStore>(),
+        [](OrvelAppAppearance::OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); },
+        iconSink};
+    platform::ManualScheduler scheduler;
+    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+                                          std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
+    int permissionRequests = 0;
+    Zintor::SettingsWindow window{preferences, updater, appearance, [&] { ++permissionRequests; }, [] {}};
+    window.show();
+    QWidget& root = *window.window();
+
+    QTest::mouseClick(root.findChild<QAbstractButton*>(QStringLiteral("grantPermissionButton")), Qt::LeftButton);
+    EXPECT_EQ(permissionRequests, 1);
+    auto* updateButton = root.findChild<QPushButton*>(QStringLiteral("updateActionButton"));
+    ASSERT_NE(updateButton, nullptr);
+    EXPECT_EQ(updateButton->text(), updater.actionTitle());
+    ASSERT_NE(root.findChild<Zintor::ShortcutsCard*>(), nullptr);
+
+    preferences.setTrusted(true);
+    preferences.setListening(true);
+    auto* dot = root.findChild<Zintor::StatusDot*>();
+    ASSERT_NE(dot, nullptr);
+    QTemporaryDir directory;
+    const auto dotColour = [&] {
+        const QString path = directory.filePath(QStringLiteral("window.png"));
+        window.capture(path, false);
+        const QImage image(path);
+        const QPoint centre = dot->mapTo(&root, dot->rect().center()) * image.devicePixelRatio();
+        return image.pixelColor(centre).rgb();
+    };
+    EXPECT_EQ(dotColour(), QColor(0x34, 0xC7, 0x59).rgb());
+
+    windowAppearance.apply(platform::WindowAppearance::dark);
+    ASSERT_TRUE(processEventsUntil([&] {
+        return OrvelAppAppearance::colorScheme(dot->palette()) == OrvelAppAppearance::OrvelColorScheme::dark;
+    }));
+    EXPECT_EQ(dotColour(), QColor(0x30, 0xD1, 0x58).rgb());
+    windowAppearance.apply(platform::WindowAppearance::system);
 }
 
 }  // namespace
