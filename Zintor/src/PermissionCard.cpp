@@ -5,7 +5,6 @@
 #include "SettingsSymbols.h"
 #include "SettingsText.h"
 #include "SettingsTheme.h"
-#include "StatusDot.h"
 
 #include <Zintor/Localization.h>
 #include <Zintor/Preferences.h>
@@ -36,12 +35,13 @@ PermissionCard::PermissionCard(Preferences& preferences, std::function<void()> r
     , title_(wrapping(settingsLabel({}, titlePixelSize, QFont::DemiBold, TextTone::primary)))
     , subtitle_(wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary)))
     , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this), localized(QStringLiteral("去授权"))))
-    , dot_(new StatusDot(dotDiameter, secondaryColor))
+    , dot_(new SettingsSymbolView(SettingsSymbol::dot, dotDiameter, QSize(dotDiameter, dotDiameter), secondaryColor))
 {
     setObjectName(QStringLiteral("permissionCard"));
     title_->setObjectName(QStringLiteral("permissionTitle"));
     subtitle_->setObjectName(QStringLiteral("permissionSubtitle"));
     grantButton_->setObjectName(QStringLiteral("grantPermissionButton"));
+    dot_->setObjectName(QStringLiteral("permissionDot"));
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);

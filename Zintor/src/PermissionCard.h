@@ -14,7 +14,6 @@ namespace Zintor {
 
 class Preferences;
 class SettingsSymbolView;
-class StatusDot;
 
 // The content of the permission card: whether switching works, why not, and the button that
 // asks for permission while it is missing. Follows the store; writes nothing to it. The store
@@ -36,7 +35,7 @@ private:
     QLabel* title_;
     QLabel* subtitle_;
     OrvelAppAppearance::OrvelSoftButtonStyle* grantButton_;
-    StatusDot* dot_;
+    SettingsSymbolView* dot_;
 };
 
 }  // namespace Zintor

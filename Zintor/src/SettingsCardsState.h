@@ -49,6 +49,8 @@ enum class SettingsSymbol {
     circleLeftHalfFilled,
     circularArrows,
     listBulletRectangle,
+    // A plain filled circle, for a state at a glance.
+    dot,
 };
 
 // The fixed colours of states: ready, waiting, failed.

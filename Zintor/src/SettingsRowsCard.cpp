@@ -242,7 +242,8 @@ void SettingsRowsCard::refresh()
     loginErrorLine_->setText(state.loginErrorLine.value_or(QString()));
     loginErrorLine_->parentWidget()->setVisible(state.loginErrorLine.has_value());
 
-    updateAction_->setText(state.updateActionTitle);
+    // As written: an ampersand of the title is no shortcut mark.
+    updateAction_->setText(QString(state.updateActionTitle).replace(u'&', QStringLiteral("&&")));
     updateAction_->setEnabled(state.updateActionEnabled);
 }
 

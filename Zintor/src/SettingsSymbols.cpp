@@ -169,6 +169,12 @@ void paintListBulletRectangle(QPainter& painter, const QColor& color)
     }
 }
 
+void paintDot(QPainter& painter, const QColor& color)
+{
+    fillWith(painter, color);
+    painter.drawEllipse(QRectF(0, 0, grid, grid));
+}
+
 }  // namespace
 
 void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, SettingsSymbol symbol,
@@ -189,6 +195,7 @@ void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, 
     case SettingsSymbol::circleLeftHalfFilled: paintCircleLeftHalfFilled(painter, color); break;
     case SettingsSymbol::circularArrows: paintCircularArrows(painter, color); break;
     case SettingsSymbol::listBulletRectangle: paintListBulletRectangle(painter, color); break;
+    case SettingsSymbol::dot: paintDot(painter, color); break;
     }
     painter.restore();
 }

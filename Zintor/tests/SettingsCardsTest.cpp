@@ -7,7 +7,6 @@
 #include "SettingsCardsState.h"
 #include "SettingsRowsCard.h"
 #include "ShortcutsCard.h"
-#include "StatusDot.h"
 #include "UpdateControls.h"
 
 #include <Zintor/Preferences.h>
@@ -521,7 +520,7 @@ TEST(SettingsWindowCards, FillTheSlotsAndShowReadyInItsOwnGreen)
 
     preferences.setTrusted(true);
     preferences.setListening(true);
-    auto* dot = root.findChild<Zintor::StatusDot*>();
+    auto* dot = root.findChild<QWidget*>(QStringLiteral("permissionDot"));
     ASSERT_NE(dot, nullptr);
     QTemporaryDir directory;
     const auto dotColour = [&] {
