@@ -161,7 +161,7 @@ void BM_KeyReplayedDuringSession(benchmark::State& state)
     platform::X11KeyboardLayout layout(typist.connection());
     std::mutex queueMutex;
     std::deque<std::function<void()>> queue;
-    Zintor::KeyboardTap tap(platform::makeKeyEventThread(), layout, [&](std::function<void()> task) {
+    Zintor::KeyboardTap tap(platform::makeKeyEventThread(PELLIX_KEY_GUARD), layout, [&](std::function<void()> task) {
         std::lock_guard lock(queueMutex);
         queue.push_back(std::move(task));
     });

@@ -33,7 +33,8 @@ using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
 using pellix::testing::SwitcherRoad;
 
-constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, escape = 0xff1b, letterA = 'a';
+constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, escape = 0xff1b, letterA = 'a', f5 = 0xffc2, right = 0xff53,
+                       returnKey = 0xff0d;
 
 struct Application {
     std::string windowClass;
@@ -184,6 +185,24 @@ TEST_F(SwitchRoadDesktopTest, TwoTabsBringTheOneBefore)
 
     ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0); }));
     EXPECT_TRUE(switchEnded());
+}
+
+TEST_F(SwitchRoadDesktopTest, AKeyPassedOnRightBeforeTheReleaseStillEndsTheSession)
+{
+    // Passing the key lets the keyboard go for a moment; the Super release right behind it
+    // goes by unseen, and the tap must learn of it when it holds the keyboard again.
+    const xcb_keysym_t passed[] = {f5, right, returnKey, f5, right, returnKey};
+    pid_t previous = pidOf(1), front = pidOf(2);
+    for (const xcb_keysym_t key : passed) {
+        SCOPED_TRACE(key);
+        keyboard.press(superL);
+        keyboard.type(tab);
+        ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+        keyboard.strokes({{true, key}, {false, key}, {false, superL}});
+        ASSERT_TRUE(processEventsUntil([&] { return frontPid() == previous; }));
+        EXPECT_TRUE(switchEnded());
+        std::swap(previous, front);
+    }
 }
 
 TEST_F(SwitchRoadDesktopTest, ALetterWithOneMatchSwitchesAtOnce)

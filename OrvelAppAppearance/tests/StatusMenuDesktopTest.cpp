@@ -4,12 +4,12 @@
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
 
 #include <EventLoopWait.h>
+#include <Trayer.h>
 #include <XTestKeyboard.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -24,6 +24,7 @@
 
 using namespace OrvelAppAppearance;
 using pellix::testing::processEventsUntil;
+using pellix::testing::Trayer;
 
 namespace {
 
@@ -49,35 +50,6 @@ bool trayHostRuns(xcb_connection_t* connection)
     std::free(atom);
     return runs;
 }
-
-// trayer on one edge of the screen, stopped by its pid, bounded in time.
-class Trayer {
-public:
-    explicit Trayer(const char* edge)
-    {
-        process_.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QString::fromLatin1(edge),
-                                                  QStringLiteral("--align"), QStringLiteral("right"),
-                                                  QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                                                  QStringLiteral("--width"), QStringLiteral("120"),
-                                                  QStringLiteral("--height"), QStringLiteral("28")});
-        process_.waitForStarted(5000);
-    }
-    ~Trayer()
-    {
-        if (process_.state() == QProcess::NotRunning) {
-            return;
-        }
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    bool running() const { return process_.state() == QProcess::Running; }
-
-private:
-    QProcess process_;
-};
 
 class TrayPopover : public ::testing::Test {
 protected:

@@ -12,46 +12,20 @@
 #include <platform/TextFormat.h>
 
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace Zintor {
 namespace {
 
 constexpr int iconSide = 88;
+constexpr int iconSpacing = 18;
 constexpr int capsuleHeight = 23;
 constexpr int capsulePadding = 9;
 constexpr qreal capsuleFillOpacity = 0.1;
-
-// The icon drawn smoothly into its square at whatever pixel ratio the screen has.
-class ApplicationIconView final : public QWidget {
-public:
-    explicit ApplicationIconView(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("headerIcon"));
-        setFixedSize(iconSide, iconSide);
-    }
-
-    void setImage(const QImage& image)
-    {
-        image_ = image;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), image_);
-    }
-
-private:
-    QImage image_;
-};
 
 // The version on a faint accent capsule, in the accent colour of the screen's palette.
 class VersionCapsule final : public QWidget {
@@ -93,10 +67,12 @@ SettingsHeader::SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearanc
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("header"));
-    auto* icon = new ApplicationIconView(this);
-    icon->setImage(appearance.applicationIcon());
-    connect(&appearance, &OrvelAppAppearance::OrvelAppAppearance::selectionChanged, icon,
-            [icon, &appearance] { icon->setImage(appearance.applicationIcon()); });
+    icon_ = appearance.applicationIcon();
+    connect(&appearance, &OrvelAppAppearance::OrvelAppAppearance::selectionChanged, this, [this, &appearance] {
+        icon_ = appearance.applicationIcon();
+        update();
+    });
+    iconPlace_ = new QSpacerItem(iconSide, iconSide, QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
@@ -109,11 +85,24 @@ SettingsHeader::SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearanc
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(leadingClearance, 0, 0, 0);
-    layout->setSpacing(18);
-    layout->addWidget(icon);
+    // A box layout puts no spacing beside a spacer item, so the gap is one of its own.
+    layout->setSpacing(0);
+    layout->addSpacerItem(iconPlace_);
+    layout->addSpacing(iconSpacing);
     layout->addLayout(texts);
     layout->setAlignment(texts, Qt::AlignVCenter);
     layout->addStretch(1);
+}
+
+void SettingsHeader::paintEvent(QPaintEvent*)
+{
+    // The row may be taller than the icon: it sits in the middle, drawn smoothly at whatever
+    // pixel ratio the screen has.
+    const QRect place = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(iconSide, iconSide),
+                                            iconPlace_->geometry());
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(place), icon_);
 }
 
 }  // namespace Zintor

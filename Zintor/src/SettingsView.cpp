@@ -120,8 +120,14 @@ void SettingsView::applyTheme()
         return;
     }
     applyingTheme_ = true;
-    const QPalette themed = Theme::screenPalette(palette(), appearance_.accent());
-    if (themed.resolve(palette()) != palette()) {
+    // Setting the palette resolves it against the application's, which may have changed since
+    // palette() was read (its change is told through posted events): a second round derives
+    // the secondary colour from the text colour now in force.
+    for (int round = 0; round < 2; ++round) {
+        const QPalette themed = Theme::screenPalette(palette(), appearance_.accent());
+        if (themed.resolve(palette()) == palette()) {
+            break;
+        }
         setPalette(themed);
     }
     applyingTheme_ = false;

@@ -72,7 +72,7 @@ protected:
         keyboard.focus(target);
         ASSERT_TRUE(window->waitForLine("focus-in " + std::to_string(target)));
 
-        tap = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(), layout, queue.poster());
+        tap = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(PELLIX_KEY_GUARD), layout, queue.poster());
         tap->onInput = [this](const Gesture::Action& action) {
             inputs.push_back(action);
             // A switcher with something to show: Tab opens, Escape and the release close.
@@ -242,6 +242,20 @@ TEST_F(KeyboardTapDesktopTest, AnotherProgramOwningSuperTabRefusesTheTap)
     EXPECT_TRUE(tap->start());
 }
 
+TEST_F(KeyboardTapDesktopTest, WithoutItsKeyGuardThereIsNoTap)
+{
+    tap.reset();
+    Zintor::KeyboardTap unguarded(platform::makeKeyEventThread("/nonexistent/pellix-key-guard"), layout,
+        queue.poster());
+    EXPECT_FALSE(unguarded.start());
+    EXPECT_FALSE(unguarded.isInstalled());
+    // Nothing is grabbed: Super+Tab goes on to the window.
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    EXPECT_TRUE(window->waitForLine(keyLine(tab))) << received();
+}
+
 TEST_F(KeyboardTapDesktopTest, OutsideAnX11SessionThereIsNoTap)
 {
     struct Environment {
@@ -295,7 +309,7 @@ TEST_F(KeyboardTapDesktopTest, AStalledHandlerHoldsTheKeyboardForAQuarterSecondA
 {
     tap.reset();
     StallingClient client;
-    auto thread = platform::makeKeyEventThread();
+    auto thread = platform::makeKeyEventThread(PELLIX_KEY_GUARD);
     auto source = thread->createSource(client);
     ASSERT_TRUE(source);
     client.source = source.get();

@@ -12,10 +12,10 @@
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
+#include <AppearanceTestSupport.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
-#include <QImage>
 #include <QProcess>
 #include <QWidget>
 
@@ -114,11 +114,8 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     Zintor::Preferences preferences(std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem, {});
     OrvelAppAppearance::OrvelAppAppearance appearance(
         OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
-        std::make_shared<platform::MemoryDefaultsStore>(), [](OrvelAccentPalette palette) {
-            QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
-            icon.fill(palette.color());
-            return icon;
-        });
+        std::make_shared<platform::MemoryDefaultsStore>(),
+        [](OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); });
     platform::ManualScheduler scheduler;
     OrvelAppUpdater::OrvelUpdater updater(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
                                           std::make_shared<platform::MemoryDefaultsStore>(), scheduler);

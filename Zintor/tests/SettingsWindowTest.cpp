@@ -23,10 +23,12 @@
 #include <platform/SimulatedLoginItem.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonObject>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -211,7 +213,7 @@ TEST_F(SettingsWindowTest, ScrollsToTheBottomOnlyWhenThereIsMoreToShow)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_NE(bottom, top);
     // The header has scrolled away; the footer has not.
-    EXPECT_LT(geometryInWindow(part("headerIcon")).bottom(), 0);
+    EXPECT_LT(geometryInWindow(part("header")).bottom(), 0);
     EXPECT_EQ(geometryInWindow(part("footer")).bottom(), window.window()->height() - 1);
 }
 
@@ -221,18 +223,32 @@ TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
     const QImage image = render();
 
     const QRect header = geometryInWindow(part("header"));
-    const QRect icon = geometryInWindow(part("headerIcon"));
     EXPECT_EQ(header.topLeft(), QPoint(28, 20));
     // A scroll bar, when the content needs one, takes its width from the content.
     EXPECT_EQ(header.width(), part<QScrollArea>("settingsScrollArea").viewport()->width() - 2 * 28);
-    EXPECT_EQ(icon.left(), 28 + SettingsWindow::titlebarControlsClearance);
-    EXPECT_EQ(icon.size(), QSize(88, 88));
-    EXPECT_LE(std::abs(icon.center().y() - header.center().y()), 1);
+    // The icon, 88 square, in the middle of the header's height, 18 before the texts.
     const QRgb ocean = OrvelAccentPalette(OrvelAccentPalette::ocean).color().rgb();
-    EXPECT_EQ(pixel(image, icon.center()).rgb(), ocean);
-    EXPECT_EQ(pixel(image, QPoint(icon.left(), icon.center().y())).rgb(), ocean);
-    EXPECT_NE(pixel(image, QPoint(icon.left() - 1, icon.center().y())).rgb(), ocean);
-    EXPECT_EQ(part("versionCapsule").accessibleName(), QStringLiteral("Pellix 当前Version 1.4 (27)"));
+    const int iconLeft = 28 + SettingsWindow::titlebarControlsClearance;
+    const int iconTop = header.top() + (header.height() - 88) / 2;
+    for (const QPoint corner : {QPoint(iconLeft, iconTop), QPoint(iconLeft + 87, iconTop + 87)}) {
+        EXPECT_EQ(pixel(image, corner).rgb(), ocean) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint outside : {QPoint(iconLeft - 1, iconTop + 44), QPoint(iconLeft + 88, iconTop + 44),
+                                 QPoint(iconLeft + 44, iconTop - 1), QPoint(iconLeft + 44, iconTop + 88)}) {
+        EXPECT_NE(pixel(image, outside).rgb(), ocean) << outside.x() << "," << outside.y();
+    }
+    for (const QLabel* text : part("header").findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_EQ(geometryInWindow(*text).left(), iconLeft + 88 + 18) << text->text().toStdString();
+    }
+    // The icon is no element of the accessibility tree; the capsule reads as a sentence.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&part("header"));
+    ASSERT_NE(accessible, nullptr);
+    QStringList names;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        names << accessible->child(index)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("Pellix"), QStringLiteral("一个字母，即刻抵达。"),
+                                  QStringLiteral("Pellix 当前Version 1.4 (27)")}));
 
     const QRect scrollArea = geometryInWindow(part("settingsScrollArea"));
     const QRect footer = geometryInWindow(part("footer"));
@@ -247,7 +263,7 @@ TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
     EXPECT_GE(quit.top() - footer.top(), 14);
 }
 
-TEST_F(SettingsWindowTest, CardsAreFilledForLightAndDark)
+TEST_F(SettingsWindowTest, CardsAndSecondaryTextFollowLightAndDark)
 {
     window.show();
     auto* card = new Zintor::SettingsCard(16);
@@ -264,10 +280,15 @@ TEST_F(SettingsWindowTest, CardsAreFilledForLightAndDark)
     EXPECT_TRUE(near(light, 252, 252, 252)) << light.name().toStdString();
     EXPECT_LT(lightEdge.lightness(), light.lightness() - 8);
 
+    // The application tells its widgets of a new palette through posted events; the accent
+    // changes before they arrive.
     appearanceApplier.apply(platform::WindowAppearance::dark);
-    // The application tells its widgets of a new palette through posted events.
+    appearance.select(OrvelAccentPalette::violet);
     ASSERT_TRUE(processEventsUntil(
         [&] { return OrvelAppAppearance::colorScheme(card->palette()) == OrvelAppAppearance::OrvelColorScheme::dark; }));
+    const QPalette palette = view().palette();
+    EXPECT_EQ(palette.color(QPalette::PlaceholderText).rgb(), palette.color(QPalette::WindowText).rgb());
+    EXPECT_EQ(palette.color(QPalette::Highlight), OrvelAccentPalette(OrvelAccentPalette::violet).color());
     const auto [dark, darkEdge] = cardPixels();
     EXPECT_TRUE(near(dark, 53, 53, 56)) << dark.name().toStdString();
     EXPECT_GT(darkEdge.lightness(), dark.lightness() + 8);
@@ -288,7 +309,7 @@ TEST_F(SettingsWindowTest, AnotherAccentRecoloursTheSameHeader)
     EXPECT_EQ(&part("versionCapsule"), capsule);
     EXPECT_NE(capsuleEdge(after), capsuleEdge(before));
     const QColor terracotta = OrvelAccentPalette(OrvelAccentPalette::terracotta).color();
-    EXPECT_EQ(pixel(after, geometryInWindow(part("headerIcon")).center()).rgb(), terracotta.rgb());
+    EXPECT_EQ(pixel(after, geometryInWindow(part("header")).topLeft() + QPoint(58 + 44, 44)).rgb(), terracotta.rgb());
     EXPECT_EQ(view().palette().color(QPalette::Highlight), terracotta);
     EXPECT_EQ(view().palette().color(QPalette::Link), terracotta);
 }

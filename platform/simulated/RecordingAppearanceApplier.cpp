@@ -7,6 +7,11 @@ void RecordingAppearanceApplier::apply(WindowAppearance appearance)
     applied_.push_back(appearance);
 }
 
+WindowAppearance RecordingAppearanceApplier::current() const
+{
+    return applied_.empty() ? WindowAppearance::system : applied_.back();
+}
+
 const std::vector<WindowAppearance>& RecordingAppearanceApplier::applied() const
 {
     return applied_;

@@ -27,4 +27,10 @@ bool hasSwitch(const QStringList& arguments, const QString& name)
     return arguments.contains(name, Qt::CaseSensitive);
 }
 
+QString switchValue(const QStringList& arguments, const QString& name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
 }  // namespace platform

@@ -13,6 +13,7 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
         return std::nullopt;
     // Fields after the name start at field 3 (state); the start time is field 22.
     constexpr int stateField = 3;
+    constexpr int parentField = 4;
     constexpr int startTimeField = 22;
     std::string_view rest = text.substr(close + 1);
     ProcessStat stat;
@@ -28,6 +29,11 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
             if (token.size() != 1)
                 return std::nullopt;
             stat.exited = token[0] == 'Z' || token[0] == 'X' || token[0] == 'x';
+            stat.stopped = token[0] == 'T' || token[0] == 't';
+        } else if (field == parentField) {
+            const auto [ptr, error] = std::from_chars(token.data(), token.data() + token.size(), stat.parent);
+            if (error != std::errc() || ptr != token.data() + token.size())
+                return std::nullopt;
         } else if (field == startTimeField) {
             const auto [ptr, error] = std::from_chars(token.data(), token.data() + token.size(), stat.startTime);
             if (error != std::errc() || ptr != token.data() + token.size())

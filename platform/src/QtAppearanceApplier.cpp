@@ -63,6 +63,7 @@ QtAppearanceApplier::QtAppearanceApplier()
 
 void QtAppearanceApplier::apply(WindowAppearance appearance)
 {
+    current_ = appearance;
     switch (appearance) {
     case WindowAppearance::system:
         useStyle(startupStyle_);
@@ -77,6 +78,16 @@ void QtAppearanceApplier::apply(WindowAppearance appearance)
         QApplication::setPalette(darkPalette());
         break;
     }
+}
+
+WindowAppearance QtAppearanceApplier::current() const
+{
+    return current_;
+}
+
+const QPalette& QtAppearanceApplier::startupPalette() const
+{
+    return startupPalette_;
 }
 
 }  // namespace platform

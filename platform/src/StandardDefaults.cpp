@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -23,9 +24,12 @@ QString temporaryFolder()
 
 // Made on first use and removed by its destructor when the process exits, so an isolated
 // run leaves nothing behind. QTemporaryDir picks a random name and creates it owner-only.
+std::atomic<bool> suiteFolderMade{false};
+
 QTemporaryDir& privateSuiteFolder()
 {
     static QTemporaryDir folder(temporaryFolder() + QStringLiteral("/pellix-defaults-XXXXXX"));
+    suiteFolderMade = true;
     return folder;
 }
 
@@ -62,6 +66,13 @@ std::shared_ptr<DefaultsStore> isolatedDefaults(const QString& suiteName)
         return memorySuite(suiteName);
     }
     return std::make_shared<JsonDefaultsStore>(folder.filePath(suiteName + QStringLiteral(".json")), suiteName);
+}
+
+void removeIsolatedDefaults()
+{
+    if (suiteFolderMade) {
+        privateSuiteFolder().remove();
+    }
 }
 
 }  // namespace platform

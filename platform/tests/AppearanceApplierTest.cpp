@@ -21,8 +21,11 @@ TEST(QtAppearanceApplier, SwitchesBetweenLightDarkAndTheStartupLook)
 
     ASSERT_EQ(startupStyle, u"windows");
     platform::QtAppearanceApplier applier;
+    EXPECT_EQ(applier.current(), WindowAppearance::system);
+    EXPECT_EQ(applier.startupPalette(), startupPalette);
 
     applier.apply(WindowAppearance::dark);
+    EXPECT_EQ(applier.current(), WindowAppearance::dark);
     EXPECT_EQ(QApplication::style()->name(), u"fusion");
     EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 96);
     EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 160);
@@ -33,6 +36,7 @@ TEST(QtAppearanceApplier, SwitchesBetweenLightDarkAndTheStartupLook)
     EXPECT_LT(QApplication::palette().color(QPalette::WindowText).lightness(), 96);
 
     applier.apply(WindowAppearance::system);
+    EXPECT_EQ(applier.current(), WindowAppearance::system);
     EXPECT_EQ(QApplication::style()->name(), startupStyle);
     EXPECT_EQ(QApplication::palette(), startupPalette);
 }

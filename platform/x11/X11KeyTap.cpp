@@ -5,11 +5,7 @@
 
 #include <platform/X11KeyboardLayout.h>
 
-// xkb.h names a structure field "explicit", which C++ reserves.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -17,8 +13,17 @@
 namespace platform::x11 {
 namespace {
 
+using keyguard::GuardMessage;
+using keyguard::MessageType;
+using Clock = std::chrono::steady_clock;
+
 constexpr std::uint32_t keysymNumLock = 0xff7f;
 constexpr std::int64_t tabKeyCode = 48;
+constexpr std::int64_t leftCommandKeyCode = 55;
+
+// A guard that dies again sooner than this after it was started anew is not started once
+// more: the next start() of the tap tries.
+constexpr auto guardRestartInterval = std::chrono::seconds(1);
 
 bool isWaylandOnlySession()
 {
@@ -26,38 +31,29 @@ bool isWaylandOnlySession()
     return type && std::string_view(type) == "wayland";
 }
 
-bool enableDetectableAutoRepeat(xcb_connection_t* connection)
-{
-    const auto use = owned(xcb_xkb_use_extension_reply(connection, xcb_xkb_use_extension(connection, 1, 0), nullptr));
-    if (!use || !use->supported)
-        return false;
-    constexpr std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    const auto flags = owned(xcb_xkb_per_client_flags_reply(connection,
-        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
-    return flags && (flags->value & flag);
-}
-
 }  // namespace
 
-X11KeyTap::X11KeyTap(KeySourceClient& client) : client_(client) {}
+X11KeyTap::X11KeyTap(KeySourceClient& client, std::string keyGuard) : client_(client), keyGuard_(std::move(keyGuard))
+{
+}
 
 X11KeyTap::~X11KeyTap()
 {
+    guard_.reset();
     if (connection_)
         xcb_disconnect(connection_);
 }
 
-std::shared_ptr<X11KeyTap> X11KeyTap::create(KeySourceClient& client)
+std::shared_ptr<X11KeyTap> X11KeyTap::create(KeySourceClient& client, const std::string& keyGuard)
 {
     if (isWaylandOnlySession())
         return nullptr;
-    std::shared_ptr<X11KeyTap> tap(new X11KeyTap(client));
+    std::shared_ptr<X11KeyTap> tap(new X11KeyTap(client, keyGuard));
     if (!tap->connect())
         return nullptr;
     std::lock_guard lock(tap->mutex_);
-    if (!tap->grabPassive())
+    if (!tap->startGuard())
         return nullptr;
-    tap->enabled_ = true;
     return tap;
 }
 
@@ -68,8 +64,6 @@ bool X11KeyTap::connect()
         return false;
     connection_ = display->connection;
     root_ = display->screen->root;
-    if (!enableDetectableAutoRepeat(connection_))
-        return false;
 
     try {
         virtualCode_ = X11KeyboardLayout(connection_).virtualKeyCodes();
@@ -100,104 +94,185 @@ bool X11KeyTap::connect()
     return !tabKeys_.empty();
 }
 
-int X11KeyTap::fileDescriptor() const { return xcb_get_file_descriptor(connection_); }
-
-bool X11KeyTap::grabPassive()
+GuardMessage X11KeyTap::grabRequest() const
 {
-    std::vector<xcb_void_cookie_t> cookies;
+    GuardMessage request;
+    request.type = MessageType::grab;
     for (const xcb_keycode_t key : tabKeys_) {
         for (const std::uint16_t base : {superMask_, std::uint16_t(superMask_ | XCB_MOD_MASK_SHIFT)}) {
             for (const std::uint16_t extra : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), numLockMask_,
                      std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)}) {
-                cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, base | extra, key,
-                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+                if (request.grabCount < keyguard::maxGrabs)
+                    request.grabs[request.grabCount++] = {key, std::uint16_t(base | extra)};
             }
         }
     }
-    bool refused = false;
-    for (const xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
-            refused = true;
-            std::free(error);
-        }
-    }
-    // Another program owns one of the combinations: keep none of them, so the desktop
-    // is left exactly as it was.
-    if (refused)
-        ungrabPassive();
-    return !refused;
+    return request;
 }
 
-void X11KeyTap::ungrabPassive()
+bool X11KeyTap::startGuard()
 {
-    for (const xcb_keycode_t key : tabKeys_)
-        xcb_ungrab_key(connection_, key, root_, XCB_MOD_MASK_ANY);
-    xcb_flush(connection_);
+    guard_.reset();
+    guard_ = KeyGuardProcess::start(keyGuard_, grabRequest());
+    enabled_ = guard_ != nullptr;
+    return enabled_;
 }
 
-bool X11KeyTap::service(const std::function<void()>& beat)
+int X11KeyTap::fileDescriptor() const
 {
-    if (xcb_connection_has_error(connection_)) {
+    std::lock_guard lock(mutex_);
+    return guard_ ? guard_->socket() : -1;
+}
+
+bool X11KeyTap::service()
+{
+    std::vector<GuardMessage> messages;
+    bool ended = false;
+    {
         std::lock_guard lock(mutex_);
-        enabled_ = false;
-        return false;
+        if (destroyed_ || !guard_)
+            return false;
+        GuardMessage message;
+        KeyGuardProcess::Received received;
+        while ((received = guard_->receive(message)) == KeyGuardProcess::Received::message)
+            messages.push_back(message);
+        ended = received == KeyGuardProcess::Received::ended;
     }
-    while (true) {
-        bool unreported = false;
-        {
-            std::lock_guard lock(mutex_);
-            if (destroyed_)
-                return false;
-            std::swap(unreported, disabledUnreported_);
-        }
-        // Checked before every event: once the watchdog has let go, the events behind the
-        // stalled one are dropped, not decided.
-        if (unreported)
-            reportDisabled();
-        xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-        if (!event)
+    // The keys before the guard gave up on one were passed undecided: acting on them now
+    // would act on a keyboard state long gone.
+    const auto gaveUp = std::find_if(messages.rbegin(), messages.rend(),
+        [](const GuardMessage& message) { return message.type == MessageType::disabled; });
+    const auto firstCurrent = gaveUp == messages.rend() ? messages.begin() : gaveUp.base() - 1;
+    for (auto message = firstCurrent; message != messages.end(); ++message) {
+        switch (message->type) {
+        case MessageType::key:
+            decide(*message);
             break;
-        beat();
-        process(event);
-        std::free(event);
+        case MessageType::modifiers:
+            catchUp(*message);
+            break;
+        case MessageType::ready: {
+            std::lock_guard lock(mutex_);
+            enabled_ = message->ok;
+            break;
+        }
+        case MessageType::disabled: {
+            {
+                std::lock_guard lock(mutex_);
+                enabled_ = false;
+            }
+            reportDisabled();
+            break;
+        }
+        default:
+            break;
+        }
     }
+    if (ended)
+        restartGuard();
     reconsiderHold();
     std::lock_guard lock(mutex_);
-    return !destroyed_;
+    return !destroyed_ && guard_;
+}
+
+void X11KeyTap::restartGuard()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_)
+            return;
+        // A guard that keeps dying is not started in a loop.
+        const Clock::time_point now = Clock::now();
+        if (lastRestart_ && now - *lastRestart_ < guardRestartInterval) {
+            guard_.reset();
+            enabled_ = false;
+            return;
+        }
+        lastRestart_ = now;
+        if (!startGuard())
+            return;
+        // It answers with the modifier state, which tells what happened to Super meanwhile.
+        GuardMessage enable;
+        enable.type = MessageType::enable;
+        guard_->send(enable);
+    }
+    // The grabs were gone for a moment.
+    reportDisabled();
 }
 
 void X11KeyTap::reportDisabled()
 {
-    // Key events still in transit were caught by grabs the watchdog has already undone;
-    // answering them now would act on a keyboard state long gone. A round trip brings
-    // every one of them in, and they are dropped.
-    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_))
-        std::free(event);
     down_.reset();
+    held_ = false;
     client_.handle(KeyEvent{KeyEventType::tapDisabledByTimeout, 0, 0, false});
 }
 
-void X11KeyTap::process(const xcb_generic_event_t* event)
+void X11KeyTap::decide(const GuardMessage& key)
 {
-    const std::uint8_t type = event->response_type & 0x7f;
-    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-        return;
-    // Key press and release events share one layout.
-    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    const KeyEvent translated = translate(key->detail, type == XCB_KEY_PRESS, key->state);
+    KeyEvent translated = translate(key.keycode, key.press, key.state);
+    translated.hasPointer = true;
+    translated.pointerX = key.rootX;
+    translated.pointerY = key.rootY;
     const bool swallow = client_.handle(translated);
     const bool hold = client_.holdsKeyboard();
-    std::lock_guard lock(mutex_);
-    // The watchdog or a stop got here first and has already thawed the keyboard.
-    if (!enabled_ || destroyed_)
-        return;
     // A modifier is passed on by letting its state change stand: the server keeps one
     // modifier state for every client, so the window sees it with its next key. Replaying
-    // it during a session would end our grab for a moment, and keys queued behind it
+    // it during a session would end the grab for a moment, and keys queued behind it
     // (the Super release that follows a Shift release) would slip past the session.
-    const bool keepModifierInSession = !swallow && hold && activeGrab_ && translated.type == KeyEventType::flagsChanged;
-    answer(swallow || keepModifierInSession, hold, key->time);
+    const bool keepModifierInSession = !swallow && hold && held_ && translated.type == KeyEventType::flagsChanged;
+    GuardMessage answer;
+    answer.type = MessageType::answer;
+    answer.serial = key.serial;
+    answer.swallow = swallow || keepModifierInSession;
+    sendHolding(answer, hold);
+}
+
+void X11KeyTap::sendHolding(GuardMessage message, bool hold)
+{
+    message.hold = hold;
+    send(message);
+    held_ = hold;
+    // From now on only the grabbed combinations reach us, so releases of keys that are
+    // down now would go unseen: forget them rather than take a later press for a repeat.
+    if (!hold)
+        down_.reset();
+}
+
+void X11KeyTap::catchUp(const GuardMessage& modifiers)
+{
+    // The guard holds the keyboard again after a moment without it: the releases that went
+    // by meanwhile reached the window alone, and the client learns of them now, so that
+    // neither Super nor a swallowed key stays down in its view. Super's own press is not
+    // grabbed; the flags of the keys seen with it tell it was down.
+    if (commandDown_ && !(modifiers.state & superMask_)) {
+        commandDown_ = false;
+        client_.handle(KeyEvent{KeyEventType::flagsChanged, leftCommandKeyCode, flagsOf(modifiers.state), false});
+    }
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (!told_.test(keycode) || (modifiers.keymap[keycode / 8] & (1u << (keycode % 8))))
+            continue;
+        if (modifierOf_[keycode] & superMask_)
+            told_.reset(keycode);  // released above
+        else
+            client_.handle(translate(static_cast<xcb_keycode_t>(keycode), false, modifiers.state));
+    }
+}
+
+void X11KeyTap::reconsiderHold()
+{
+    const bool hold = client_.holdsKeyboard();
+    if (hold == held_ || !isEnabled())
+        return;
+    GuardMessage message;
+    message.type = MessageType::hold;
+    sendHolding(message, hold);
+}
+
+void X11KeyTap::send(const GuardMessage& message)
+{
+    std::lock_guard lock(mutex_);
+    if (guard_ && !destroyed_)
+        guard_->send(message);
 }
 
 KeyEvent X11KeyTap::translate(xcb_keycode_t keycode, bool press, std::uint16_t state)
@@ -210,17 +285,24 @@ KeyEvent X11KeyTap::translate(xcb_keycode_t keycode, bool press, std::uint16_t s
     // of a key that is already down is a repeat.
     event.autorepeat = press && down_.test(keycode);
     down_.set(keycode, press);
-
-    const std::uint16_t after = modifiersAfter(keycode, press, state);
-    if (after & XCB_MOD_MASK_SHIFT)
-        event.flags |= KeyFlags::shift;
-    if (after & XCB_MOD_MASK_CONTROL)
-        event.flags |= KeyFlags::control;
-    if (after & XCB_MOD_MASK_1)
-        event.flags |= KeyFlags::option;
-    if (after & superMask_)
-        event.flags |= KeyFlags::command;
+    told_.set(keycode, press);
+    event.flags = flagsOf(modifiersAfter(keycode, press, state));
+    commandDown_ = event.flags & KeyFlags::command;
     return event;
+}
+
+std::uint64_t X11KeyTap::flagsOf(std::uint16_t state) const
+{
+    std::uint64_t flags = 0;
+    if (state & XCB_MOD_MASK_SHIFT)
+        flags |= KeyFlags::shift;
+    if (state & XCB_MOD_MASK_CONTROL)
+        flags |= KeyFlags::control;
+    if (state & XCB_MOD_MASK_1)
+        flags |= KeyFlags::option;
+    if (state & superMask_)
+        flags |= KeyFlags::command;
+    return flags;
 }
 
 std::uint16_t X11KeyTap::modifiersAfter(xcb_keycode_t keycode, bool press, std::uint16_t state)
@@ -244,97 +326,22 @@ std::uint16_t X11KeyTap::modifiersAfter(xcb_keycode_t keycode, bool press, std::
     return (state & ~bits) | kept;
 }
 
-void X11KeyTap::answer(bool swallow, bool hold, xcb_timestamp_t time)
-{
-    // Every event reaches us with the keyboard frozen; the event time makes a late
-    // answer harmless should a newer grab have started meanwhile.
-    if (swallow && hold) {
-        if (!activeGrab_)
-            takeActiveGrab(time);
-        xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, time);
-    } else if (swallow) {
-        // Ending the grab (ours, or the one the passive grab started) also thaws the
-        // keyboard, and what was typed meanwhile goes to the focused window.
-        xcb_ungrab_keyboard(connection_, time);
-        letGo();
-    } else {
-        // Replaying hands the event to the focused window and ends our grab; during a
-        // session the grab is taken again at once.
-        xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, time);
-        activeGrab_ = false;
-        if (hold && takeActiveGrab(time))
-            xcb_allow_events(connection_, XCB_ALLOW_SYNC_KEYBOARD, time);
-        else
-            letGo();
-    }
-    xcb_flush(connection_);
-}
-
-bool X11KeyTap::takeActiveGrab(xcb_timestamp_t time)
-{
-    const auto grab = owned(xcb_grab_keyboard_reply(connection_,
-        xcb_grab_keyboard(connection_, 0, root_, time, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr));
-    activeGrab_ = grab && grab->status == XCB_GRAB_STATUS_SUCCESS;
-    return activeGrab_;
-}
-
-void X11KeyTap::letGo()
-{
-    activeGrab_ = false;
-    // From now on only the grabbed combinations reach us, so releases of keys that are
-    // down now would go unseen: forget them rather than take a later press for a repeat.
-    down_.reset();
-}
-
-void X11KeyTap::reconsiderHold()
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (!activeGrab_)
-            return;
-    }
-    const bool hold = client_.holdsKeyboard();
-    std::lock_guard lock(mutex_);
-    if (hold || !activeGrab_ || !enabled_ || destroyed_)
-        return;
-    releaseKeyboard();
-    xcb_flush(connection_);
-    letGo();
-}
-
-void X11KeyTap::releaseKeyboard()
-{
-    // A key may already be on its way to us, the keyboard frozen behind it: replaying
-    // hands it to the focused window (it does nothing when nothing is frozen). Letting go
-    // of the grab then thaws the keyboard, and the keys queued behind go to the window too.
-    xcb_allow_events(connection_, XCB_ALLOW_REPLAY_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
-}
-
-void X11KeyTap::thawForWatchdog()
-{
-    std::lock_guard lock(mutex_);
-    if (!enabled_ || destroyed_)
-        return;
-    releaseKeyboard();
-    ungrabPassive();
-    enabled_ = false;
-    activeGrab_ = false;
-    disabledUnreported_ = true;
-}
-
 bool X11KeyTap::isEnabled() const
 {
     std::lock_guard lock(mutex_);
-    return enabled_ && !destroyed_;
+    return enabled_ && !destroyed_ && guard_;
 }
 
 void X11KeyTap::enable()
 {
     std::lock_guard lock(mutex_);
-    if (enabled_ || destroyed_ || xcb_connection_has_error(connection_))
+    if (enabled_ || destroyed_ || !guard_)
         return;
-    enabled_ = grabPassive();
+    GuardMessage message;
+    message.type = MessageType::enable;
+    guard_->send(message);
+    // Until the guard says otherwise.
+    enabled_ = true;
 }
 
 void X11KeyTap::destroy()
@@ -343,14 +350,9 @@ void X11KeyTap::destroy()
     if (destroyed_)
         return;
     destroyed_ = true;
-    if (enabled_) {
-        releaseKeyboard();
-        ungrabPassive();
-        // The grabs are gone before a new tap, on another connection, asks for them.
-        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    }
     enabled_ = false;
-    activeGrab_ = false;
+    if (guard_)
+        guard_->end();
 }
 
 }  // namespace platform::x11

@@ -1,64 +1,70 @@
 #pragma once
 
+#include "KeyGuardProcess.h"
+
 #include <platform/KeySource.h>
 
 #include <xcb/xcb.h>
 
 #include <array>
-#include <atomic>
 #include <bitset>
+#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform::x11 {
 
-// One installed tap: its own X connection with synchronous passive grabs of Tab with Super
-// (and Super+Shift, each also with Lock, NumLock and both) on the root window.
+// One installed tap. Its key guard holds synchronous passive grabs of Tab with Super (and
+// Super+Shift, each also with Lock, NumLock and both) on the root window and asks the tap
+// about every key it catches; the tap reads the keyboard's layout on an X connection of
+// its own, which holds no grab.
 //
 // Threads: created and destroyed on the main thread; service() runs on the keyboard
-// thread; thawForWatchdog() on the watchdog thread. Every request that can freeze or thaw
-// the keyboard is sent under mutex_, so the watchdog and a late answer never cross.
+// thread; enable() on either. mutex_ guards the guard process and the flags below it.
 class X11KeyTap {
 public:
-    // Connects and grabs; none when there is no X11 display or a grab is refused.
-    static std::shared_ptr<X11KeyTap> create(KeySourceClient& client);
+    // Connects and starts the guard; none when there is no X11 display, the guard cannot
+    // start, or a grab is refused.
+    static std::shared_ptr<X11KeyTap> create(KeySourceClient& client, const std::string& keyGuard);
     ~X11KeyTap();
 
+    // The guard's socket; -1 while there is none.
     int fileDescriptor() const;
 
-    // Keyboard thread: handles everything that is waiting, calling beat() before each
-    // event; false once the tap is finished (destroyed, or its connection lost).
-    bool service(const std::function<void()>& beat);
-
-    // Watchdog thread: the keyboard thread has been away longer than allowed. Thaws and
-    // lets go of the keyboard and disables the tap until its client enables it again.
-    void thawForWatchdog();
+    // Keyboard thread: handles every message waiting from the guard, and starts the guard
+    // again when it has gone; false once the tap is finished (destroyed, or no guard).
+    bool service();
 
     // Main thread, from the source handle.
     bool isEnabled() const;
     void enable();
+    // Ends the guard, so its grabs are gone when this returns.
     void destroy();
 
 private:
-    explicit X11KeyTap(KeySourceClient& client);
+    X11KeyTap(KeySourceClient& client, std::string keyGuard);
 
     bool connect();
-    bool grabPassive();  // under mutex_
-    void ungrabPassive();  // under mutex_
-    void process(const xcb_generic_event_t* event);
+    keyguard::GuardMessage grabRequest() const;
+    bool startGuard();  // under mutex_
+    void restartGuard();
+    void decide(const keyguard::GuardMessage& key);
+    void catchUp(const keyguard::GuardMessage& modifiers);
     KeyEvent translate(xcb_keycode_t keycode, bool press, std::uint16_t state);
+    std::uint64_t flagsOf(std::uint16_t state) const;
     std::uint16_t modifiersAfter(xcb_keycode_t keycode, bool press, std::uint16_t state);
-    void answer(bool swallow, bool hold, xcb_timestamp_t time);  // under mutex_
-    bool takeActiveGrab(xcb_timestamp_t time);  // under mutex_
-    void letGo();  // under mutex_
-    void releaseKeyboard();  // under mutex_
-    void reportDisabled();
     void reconsiderHold();
+    void send(const keyguard::GuardMessage& message);
+    // Sends a message that says whether the guard is to hold the keyboard.
+    void sendHolding(keyguard::GuardMessage message, bool hold);
+    void reportDisabled();
 
     KeySourceClient& client_;
+    const std::string keyGuard_;
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = 0;
     std::vector<xcb_keycode_t> tabKeys_;
@@ -69,12 +75,15 @@ private:
 
     // Keyboard thread only.
     std::bitset<256> down_;  // keys seen pressed while every key event came to us
+    std::bitset<256> told_;  // keys the client was told are down and not yet released
+    bool commandDown_ = false;  // Super, as the last key seen left it
+    bool held_ = false;  // whether the guard was last told to hold the keyboard
 
     mutable std::mutex mutex_;
+    std::unique_ptr<KeyGuardProcess> guard_;
+    std::optional<std::chrono::steady_clock::time_point> lastRestart_;
     bool enabled_ = false;
     bool destroyed_ = false;
-    bool disabledUnreported_ = false;  // set by the watchdog, reported by the keyboard thread
-    bool activeGrab_ = false;
 };
 
 }  // namespace platform::x11

@@ -46,12 +46,13 @@ SwitcherRoad::SwitcherRoad()
     controller_ = std::make_unique<ZintorCore::ApplicationSwitcherController>(
         *panel_, *workspace_, scheduler_, *windowAccess_,
         [] { return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0; });
-    tap_ = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(), layout_,
+    tap_ = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(PELLIX_KEY_GUARD), layout_,
         [](std::function<void()> task) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
         });
     tap_->onInput = [this](const Zintor::KeyboardTap::Action& action) { return controller_->route(action); };
     tap_->isSessionOpen = [this] { return controller_->session().has_value(); };
+    tap_->onPointer = [this](QPoint position) { panel_->setPointerPosition(position); };
     controller_->onDismiss = [this] { tap_->sessionDismissed(); };
 }
 

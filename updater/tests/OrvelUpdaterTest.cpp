@@ -134,6 +134,7 @@ TEST_F(UpdaterTest, AutomaticChecksRepeatEverySixHours)
     server.route("/downloads/latest.json", TestResponse(404));
     store->setValue("OrvelUpdater.pellix.automaticallyChecksForUpdates", true);
     OrvelUpdater& updater = make();
+    EXPECT_EQ(updater.statusText(), "Automatic update checks are on");
     Checks checks(updater);
     updater.startAutomaticChecks();
     scheduler.advance(4);

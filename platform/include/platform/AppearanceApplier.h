@@ -15,6 +15,8 @@ public:
     virtual ~AppearanceApplier() = default;
 
     virtual void apply(WindowAppearance appearance) = 0;
+    // The appearance last applied; system before the first.
+    virtual WindowAppearance current() const = 0;
 };
 
 }  // namespace platform

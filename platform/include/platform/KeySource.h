@@ -3,6 +3,7 @@
 #include <platform/KeyEvent.h>
 
 #include <memory>
+#include <string>
 
 namespace platform {
 
@@ -19,6 +20,9 @@ public:
 
 // An installed global key tap. Destroying it removes it; that never waits for the
 // keyboard thread, so it may be done while holding a lock that the client takes.
+// When the tap stops watching (the client left a key unanswered too long, or the source
+// had to be set up anew), the client is told tapDisabledByTimeout and enables it again;
+// the keys of that moment went on to the focused window undecided.
 class KeySource {
 public:
     virtual ~KeySource() = default;
@@ -46,8 +50,14 @@ public:
 
 inline constexpr const char* keyboardThreadName = "Pellix keyboard events";
 
+// The key guard executable shipped beside the running one.
+std::string keyGuardBesideExecutable();
+
 // The keyboard thread of the running desktop: X11 when there is an X11 display; any
 // other session gets a thread whose createSource() always refuses.
-std::unique_ptr<KeyEventThread> makeKeyEventThread();
+// On X11 every source runs the key guard at keyGuard, a process of its own that holds the
+// key grabs, so that a stopped or hung application never keeps the keyboard frozen; a
+// source whose guard cannot start is refused, and a guard that dies is started again.
+std::unique_ptr<KeyEventThread> makeKeyEventThread(const std::string& keyGuard = keyGuardBesideExecutable());
 
 }  // namespace platform

@@ -12,4 +12,8 @@ QStringList processArguments();
 // "--switch=1", "--SWITCH" or " --switch" is not "--switch".
 bool hasSwitch(const QStringList& arguments, const QString& name);
 
+// The argument right after the first whole-element name; empty when the name is missing or
+// the last argument.
+QString switchValue(const QStringList& arguments, const QString& name);
+
 }  // namespace platform

@@ -11,6 +11,8 @@ namespace platform {
 struct ProcessStat {
     unsigned long long startTime = 0;  // clock ticks after boot; differs for a reused pid
     bool exited = false;               // zombie or dead: it will never show a window again
+    bool stopped = false;              // stopped by a signal or traced
+    pid_t parent = 0;
 };
 
 // Parses the contents of a stat file. The command name in parentheses may hold spaces and

@@ -15,8 +15,12 @@ public:
     QtAppearanceApplier();
 
     void apply(WindowAppearance appearance) override;
+    WindowAppearance current() const override;
+    // The application's palette when this object was made: what system brings back.
+    const QPalette& startupPalette() const;
 
 private:
+    WindowAppearance current_ = WindowAppearance::system;
     QString startupStyle_;
     QPalette startupPalette_;
 };

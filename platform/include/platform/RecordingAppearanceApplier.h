@@ -10,6 +10,7 @@ namespace platform {
 class RecordingAppearanceApplier final : public AppearanceApplier {
 public:
     void apply(WindowAppearance appearance) override;
+    WindowAppearance current() const override;
 
     const std::vector<WindowAppearance>& applied() const;
 

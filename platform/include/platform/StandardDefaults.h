@@ -21,4 +21,8 @@ std::shared_ptr<DefaultsStore> standardDefaults();
 // lives in memory under the same name; it never falls back to the standard store.
 std::shared_ptr<DefaultsStore> isolatedDefaults(const QString& suiteName);
 
+// Removes the isolated suites' folder now, for a process about to end without running its
+// destructors (_Exit). Nothing when no suite was made.
+void removeIsolatedDefaults();
+
 }  // namespace platform

@@ -62,7 +62,7 @@ class OrvelUpdater final : public QObject {
     Q_OBJECT
 
 public:
-    // Called with the reason the restart may not go ahead, or with none.
+    // Handed a completion to call once: with the reason the restart may not go ahead, or with none.
     using RestartPreparation = std::function<void(std::function<void(std::optional<QString> error)> completion)>;
 
     // The switch is read from userDefaults; prompt times live in the standard defaults.
@@ -98,15 +98,14 @@ public:
     QString actionTitle() const;
     bool actionDisabled() const;
 
-    // The stored prompt time of a build is kept under this key of the standard defaults.
-    QString promptKey(qint64 build) const;
-    QString automaticChecksKey() const;
-
 signals:
     // After any published value (state, the switch, isRestarting) was stored.
     void changed();
 
 private:
+    // When a build was last offered is kept under this key of the standard defaults.
+    QString promptKey(qint64 build) const;
+    QString automaticChecksKey() const;
     void refreshAutomaticChecks();
     void setState(OrvelUpdateState state);
     void setRestarting(bool restarting);

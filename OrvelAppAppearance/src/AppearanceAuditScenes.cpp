@@ -1,0 +1,47 @@
+#include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <OrvelAppAppearance/OrvelScrollArea.h>
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace OrvelAppAppearance {
+
+OrvelAppearanceAudit::Scene OrvelAppearanceAudit::errorScene()
+{
+    return Scene{
+        QStringLiteral("error-dialog"),
+        [](const Scene::Shown& shown, const Scene::Failed&) {
+            // One dialog at a time: the one of the previous scheme goes when the next is made.
+            static QPointer<QMessageBox> dialog;
+            delete dialog;
+            dialog = new QMessageBox;
+            dialog->setIcon(QMessageBox::Warning);
+            dialog->setTextFormat(Qt::PlainText);
+            dialog->setText(QStringLiteral("操作未完成"));
+            dialog->setInformativeText(QStringLiteral("这是隔离验收中的错误提示，请重试。"));
+            dialog->addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+            dialog->addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+            shown(dialog);
+        },
+    };
+}
+
+void OrvelAppearanceAudit::scroll(QWidget* window, bool toBottom)
+{
+    if (!window) {
+        return;
+    }
+    // The range of a scroll bar is right only once the content has its size.
+    settleLayout(*window);
+    QScrollArea* area = findScrollArea(window);
+    if (!area) {
+        return;
+    }
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+    QScrollBar* vertical = area->verticalScrollBar();
+    vertical->setValue(toBottom ? vertical->maximum() : vertical->minimum());
+}
+
+}  // namespace OrvelAppAppearance
