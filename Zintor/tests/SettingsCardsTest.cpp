@@ -6,19 +6,14 @@
 #include "SettingsCard.h"
 #include "SettingsCardsState.h"
 #include "SettingsRowsCard.h"
+#include "SettingsWindowParts.h"
 #include "ShortcutsCard.h"
 #include "UpdateControls.h"
 
 #include <Zintor/Preferences.h>
-#include <Zintor/SettingsWindow.h>
 
-#include <OrvelAppAppearance/OrvelAppAppearance.h>
 #include <OrvelAppAppearance/OrvelEnvironment.h>
-#include <OrvelAppUpdater/OrvelUpdater.h>
 
-#include <AppearanceTestSupport.h>
-
-#include <platform/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/QtAppearanceApplier.h>
 #include <platform/RecordingAppearanceApplier.h>
@@ -494,28 +489,17 @@ TEST(SettingsWindowCards, FillTheSlotsAndShowReadyInItsOwnGreen)
 {
     platform::QtAppearanceApplier windowAppearance;
     windowAppearance.apply(platform::WindowAppearance::light);
-    platform::RecordingAppearanceApplier settingsApplier;
-    platform::SimulatedLoginItem loginItem;
-    Preferences preferences{std::make_shared<platform::MemoryDefaultsStore>(), settingsApplier, loginItem, {}};
-    OrvelAppAppearance::testing::RecordingIconSink iconSink;
-    OrvelAppAppearance::OrvelAppAppearance appearance{
-        OrvelAppAppearance::OrvelAccentPalette::ocean, OrvelAppAppearance::OrvelAccentPalette::standardDefaultsKey(),
-        std::make_shared<platform::MemoryDefaultsStore>(),
-        [](OrvelAppAppearance::OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); },
-        iconSink};
-    platform::ManualScheduler scheduler;
-    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
-                                          std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
-    int permissionRequests = 0;
-    Zintor::SettingsWindow window{preferences, updater, appearance, [&] { ++permissionRequests; }, [] {}};
+    SettingsWindowParts parts;
+    Zintor::SettingsWindow& window = parts.window;
+    Preferences& preferences = parts.preferences;
     window.show();
     QWidget& root = *window.window();
 
     QTest::mouseClick(root.findChild<QAbstractButton*>(QStringLiteral("grantPermissionButton")), Qt::LeftButton);
-    EXPECT_EQ(permissionRequests, 1);
+    EXPECT_EQ(parts.requestedPermission, 1);
     auto* updateButton = root.findChild<QPushButton*>(QStringLiteral("updateActionButton"));
     ASSERT_NE(updateButton, nullptr);
-    EXPECT_EQ(updateButton->text(), updater.actionTitle());
+    EXPECT_EQ(updateButton->text(), parts.updater.actionTitle());
     ASSERT_NE(root.findChild<Zintor::ShortcutsCard*>(), nullptr);
 
     preferences.setTrusted(true);

@@ -5,6 +5,7 @@
 #include "SettingsCard.h"
 #include "SettingsFooter.h"
 #include "SettingsView.h"
+#include "SettingsWindowParts.h"
 
 #include <Zintor/Preferences.h>
 
@@ -41,8 +42,6 @@
 #include <utility>
 
 using OrvelAppAppearance::OrvelAccentPalette;
-using OrvelAppAppearance::testing::RecordingIconSink;
-using OrvelAppAppearance::testing::solidIcon;
 using pellix::testing::processEventsUntil;
 using Zintor::SettingsView;
 using Zintor::SettingsWindow;
@@ -95,7 +94,7 @@ bool near(const QColor& color, int red, int green, int blue, int tolerance = 2)
            std::abs(color.blue() - blue) <= tolerance;
 }
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public ::testing::Test, protected SettingsWindowParts {
 protected:
     void SetUp() override
     {
@@ -132,21 +131,6 @@ protected:
 
     QTemporaryDir directory;
     platform::QtAppearanceApplier appearanceApplier;
-    platform::RecordingAppearanceApplier settingsApplier;
-    platform::SimulatedLoginItem loginItem;
-    Zintor::Preferences preferences{std::make_shared<platform::MemoryDefaultsStore>(), settingsApplier, loginItem, {}};
-    RecordingIconSink iconSink;
-    OrvelAppAppearance::OrvelAppAppearance appearance{
-        OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
-        std::make_shared<platform::MemoryDefaultsStore>(), [](OrvelAccentPalette palette) { return solidIcon(palette); },
-        iconSink};
-    platform::ManualScheduler scheduler;
-    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
-                                          std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
-    int requestedPermission = 0;
-    int terminated = 0;
-    SettingsWindow window{preferences, updater, appearance, [this] { ++requestedPermission; },
-                          [this] { ++terminated; }};
 };
 
 TEST_F(SettingsWindowTest, IsBuiltOnTheFirstShowAndKeptThroughClosing)
