@@ -46,6 +46,8 @@ public:
         setText(text);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
+        // Underlined while the pointer is over it.
+        setAttribute(Qt::WA_Hover);
         setFont(settingsFont(font(), titlePixelSize, QFont::Normal));
     }
 
