@@ -13,6 +13,8 @@
 #include <platform/SimulatedLoginItem.h>
 
 #include <AppearanceTestSupport.h>
+#include "Xdotool.h"
+
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
@@ -86,18 +88,6 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
 };
-
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
 {
