@@ -2,7 +2,7 @@
 
 namespace platform {
 
-// Makes SIGTERM and SIGINT quit the application through its event loop, the way choosing
+// Makes SIGTERM, SIGINT and SIGHUP quit the application through its event loop, the way choosing
 // Quit does, so that aboutToQuit is emitted and whatever the process changed is put back
 // before it ends. The signal handler only writes to a close-on-exec pipe, which the event loop
 // reads. Call it once the application object exists; later calls do nothing. SIGKILL cannot be

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <Zintor/DesktopServices.h>
+#include <Zintor/KeyboardTap.h>
+#include <Zintor/Preferences.h>
+
+#include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <ZintorCore/ApplicationSwitcherController.h>
+#include <ZintorCore/SwitcherPanel.h>
+
+#include <QObject>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Zintor {
+
+// The application's recoloured icon store.
+class PellixAppearance {
+public:
+    PellixAppearance() = delete;
+
+    // Over the given (the user's standard) settings; the icon is the bundle's
+    // "share/icons/AppIcon.png", else the current window icon, else an empty 512 image.
+    static std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> make(
+        std::shared_ptr<platform::DefaultsStore> defaults);
+};
+
+// The composition root: owns the keyboard tap, the settings store, the appearance store, the
+// switcher panel and controller and the settings window, wires them with closures, runs the
+// launch and answers reopening, activation and termination. One per process, main thread
+// only; the entry point runs its launch from the event loop.
+class AppController final : public QObject {
+    Q_OBJECT
+
+public:
+    AppController(DesktopServices services, LaunchContext launch, QObject* parent = nullptr);
+    // The keyboard tap goes first: its thread can still deliver.
+    ~AppController() override;
+
+    void applicationDidFinishLaunching();
+    // True when the settings window was shown; false in preview, where the switch shows again.
+    bool applicationShouldHandleReopen();
+    void applicationDidBecomeActive();
+    // Runs once; later calls do nothing.
+    void applicationWillTerminate();
+
+    // The actions of the menus.
+    void toggleEnabled();
+    void showSettings();
+    void quit();
+
+    // Read-only views for tests and measurements.
+    const KeyboardTap& keyboard() const { return *keyboard_; }
+    const Preferences& preferences() const { return *preferences_; }
+    Preferences& preferences() { return *preferences_; }
+    ZintorCore::ApplicationSwitcherController& switcher() { return *switcher_; }
+    ZintorCore::SwitcherPanel& panel() { return *panel_; }
+    OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
+    // The settings window once it was first shown, else null.
+    QWidget* settingsWindow() const { return settings_.get(); }
+    bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
+
+    // Told the name of each step the application takes, in order.
+    std::function<void(const QString& step)> journal;
+
+private:
+    void configureSwitcher();
+    void buildMenu();
+    bool runAppearanceAudit();
+    void refreshPermission();
+    void applyWindowAppearance();
+    // False when this process must end because another copy runs.
+    bool claimSingleInstance(bool exempt);
+    void showSettingsWindow();
+    void terminate(int status);
+    void note(const QString& step);
+    bool has(const char* argument) const;
+
+    DesktopServices services_;
+    LaunchContext launch_;
+    std::unique_ptr<KeyboardTap> keyboard_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
+    std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
+    std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
+    std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<platform::RepeatingTimer> permissionTimer_;
+    std::optional<bool> lastPermission_;
+    bool terminated_ = false;
+};
+
+}  // namespace Zintor

@@ -1,0 +1,296 @@
+#include <Zintor/AppController.h>
+
+#include <Zintor/CloudDrive.h>
+#include <Zintor/Localization.h>
+
+#include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <platform/ProcessArguments.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStyleHints>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace Zintor {
+namespace {
+
+constexpr double permissionInterval = 2.0;
+constexpr double permissionTolerance = 0.1;
+
+std::optional<QString> failureMessage(ZintorCore::ApplicationActivationFailure failure)
+{
+    using Failure = ZintorCore::ApplicationActivationFailure;
+    switch (failure) {
+    case Failure::unavailable:
+        return std::nullopt;
+    case Failure::requestRejected:
+    case Failure::foregroundTimeout:
+        return localized(QStringLiteral("目标应用未能进入前台，请重试。"));
+    case Failure::windowRestoreFailed:
+    case Failure::reopenFailed:
+        return localized(QStringLiteral("应用已切换，但窗口未能打开，请重试。"));
+    }
+    return std::nullopt;
+}
+
+double doubleClickInterval()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval() / 1000.0;
+}
+
+}  // namespace
+
+AppController::AppController(DesktopServices services, LaunchContext launch, QObject* parent)
+    : QObject(parent), services_(std::move(services)), launch_(std::move(launch))
+{
+    // Process activities (App Nap) have no counterpart here.
+    keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
+                                              services_.mainQueue);
+    // During the appearance audit the settings start from defaults and leave the user's alone.
+    std::shared_ptr<platform::DefaultsStore> settingsStore =
+        OrvelAppAppearance::OrvelAppearanceAudit::requested(launch_.arguments)
+            ? OrvelAppAppearance::OrvelAppearanceAudit::defaults(launch_.arguments, ::getpid())
+            : services_.standardDefaults;
+    preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
+                                                 services_.loginItem, cloudDriveRoot());
+    appearance_ = PellixAppearance::make(services_.standardDefaults);
+    panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
+        localized(QStringLiteral("Pellix 应用切换器")),
+        [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
+        services_.windowServer);
+    configureSwitcher();
+}
+
+AppController::~AppController()
+{
+    keyboard_.reset();
+}
+
+void AppController::configureSwitcher()
+{
+    switcher_ = std::make_unique<ZintorCore::ApplicationSwitcherController>(
+        *panel_, services_.workspace, services_.scheduler, services_.windowAccess, doubleClickInterval);
+    switcher_->onDismiss = [self = QPointer(this)] {
+        if (self) {
+            self->keyboard_->sessionDismissed();
+        }
+    };
+    switcher_->onFailure = [self = QPointer(this)](ZintorCore::ApplicationActivationFailure failure) {
+        if (!self) {
+            return;
+        }
+        if (std::optional<QString> message = failureMessage(failure)) {
+            self->preferences_->setRuntimeError(message);
+        }
+    };
+}
+
+bool AppController::has(const char* argument) const
+{
+    return platform::hasSwitch(launch_.arguments, QString::fromLatin1(argument));
+}
+
+void AppController::applicationDidFinishLaunching()
+{
+    const bool preview = has("--preview");
+    const bool verify = has("--verify-app-shortcuts");
+    if (!claimSingleInstance(preview || verify)) {
+        return;
+    }
+    // No Dock and no activation policy here: a tray application has neither.
+    note(QStringLiteral("applyApplicationIcon"));
+    appearance_->applyApplicationIcon();
+    applyWindowAppearance();
+    buildMenu();
+    if (runAppearanceAudit()) {
+        return;
+    }
+    preferences_->onEnabledChanged = [self = QPointer(this)] {
+        if (self) {
+            self->switcher_->dismiss();
+            self->refreshPermission();
+        }
+    };
+    note(QStringLiteral("switcher.start"));
+    switcher_->start();
+    keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
+    keyboard_->onInput = [self = QPointer(this)](const KeyboardTap::Action& action) {
+        return self && self->switcher_->route(action);
+    };
+    if (!preview) {
+        refreshPermission();
+        note(QStringLiteral("permissionTimer.start"));
+        permissionTimer_ = services_.scheduler.repeating(permissionInterval, permissionTolerance,
+            [self = QPointer(this)] {
+                if (self) {
+                    self->refreshPermission();
+                }
+            });
+        if (!launch_.launchedAsLoginItem) {
+            switcher_->dismiss();
+            showSettingsWindow();
+        }
+    } else {
+        note(QStringLiteral("openSession"));
+        switcher_->openSession(false);
+    }
+}
+
+bool AppController::claimSingleInstance(bool exempt)
+{
+    const platform::InstanceRegistry::Claim claim = services_.instanceRegistry.claim();
+    if (claim == platform::InstanceRegistry::Claim::held) {
+        note(QStringLiteral("instance.held"));
+        services_.instanceRegistry.onReopenRequest = [self = QPointer(this)] {
+            if (self) {
+                self->applicationShouldHandleReopen();
+            }
+        };
+        return true;
+    }
+    if (exempt) {
+        note(QStringLiteral("instance.beside"));
+        return true;
+    }
+    if (claim == platform::InstanceRegistry::Claim::unavailable) {
+        // Without a private place for the lock, two copies would fight over the keyboard.
+        const QByteArray reason = services_.instanceRegistry.failure().toLocal8Bit();
+        std::fprintf(stderr, "Pellix cannot start: %s\n", reason.constData());
+        terminate(1);
+        return false;
+    }
+    // The running copy opens its settings in our place.
+    note(QStringLiteral("instance.askHolderToReopen"));
+    services_.instanceRegistry.askHolderToReopen();
+    terminate(0);
+    return false;
+}
+
+void AppController::applyWindowAppearance()
+{
+    platform::WindowAppearance chosen = windowAppearance(preferences_->appearance());
+    if (has("--preview")) {
+        if (has("--dark")) {
+            chosen = platform::WindowAppearance::dark;
+        }
+        if (has("--light")) {
+            chosen = platform::WindowAppearance::light;
+        }
+    }
+    services_.appearanceApplier.apply(chosen);
+}
+
+void AppController::buildMenu()
+{
+    note(QStringLiteral("buildMenu"));
+}
+
+bool AppController::runAppearanceAudit()
+{
+    return false;
+}
+
+void AppController::refreshPermission()
+{
+    note(QStringLiteral("refreshPermission"));
+    const bool trusted = services_.trust.isTrusted();
+    lastPermission_ = trusted;
+    preferences_->setTrusted(trusted);
+    if (trusted && preferences_->enabled()) {
+        if (!keyboard_->isInstalled()) {
+            keyboard_->start();
+        }
+    } else if (keyboard_->isInstalled()) {
+        keyboard_->stop();
+    }
+    preferences_->setListening(keyboard_->isInstalled());
+}
+
+bool AppController::applicationShouldHandleReopen()
+{
+    note(QStringLiteral("reopen"));
+    if (has("--preview")) {
+        if (const std::optional<ZintorCore::SwitchSession>& session = switcher_->session()) {
+            panel_->update(*session);
+        } else {
+            switcher_->openSession(false);
+        }
+        return false;
+    }
+    showSettings();
+    return true;
+}
+
+void AppController::applicationDidBecomeActive()
+{
+    preferences_->refreshLoginStatus();
+}
+
+void AppController::applicationWillTerminate()
+{
+    if (terminated_) {
+        return;
+    }
+    terminated_ = true;
+    note(QStringLiteral("switcher.stop"));
+    switcher_->stop();
+    note(QStringLiteral("keyboard.stop"));
+    keyboard_->stop();
+    if (permissionTimer_) {
+        note(QStringLiteral("permissionTimer.invalidate"));
+        permissionTimer_->invalidate();
+    }
+    note(QStringLiteral("panel.hide"));
+    panel_->hide();
+}
+
+void AppController::toggleEnabled()
+{
+    preferences_->setEnabled(!preferences_->enabled());
+}
+
+void AppController::showSettings()
+{
+    switcher_->dismiss();
+    showSettingsWindow();
+}
+
+void AppController::quit()
+{
+    terminate(0);
+}
+
+void AppController::showSettingsWindow()
+{
+    note(QStringLiteral("showSettings"));
+    if (!settings_) {
+        // The settings screen is made on first use and kept; until its content exists the
+        // window carries the title alone.
+        settings_ = std::make_unique<QWidget>();
+        settings_->setWindowTitle(localized(QStringLiteral("Pellix 设置")));
+        settings_->resize(520, 360);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void AppController::terminate(int status)
+{
+    note(QStringLiteral("terminate %1").arg(status));
+    // Qt ignores a quit before its event loop runs: the launch runs from the loop.
+    QCoreApplication::exit(status);
+}
+
+void AppController::note(const QString& step)
+{
+    if (journal) {
+        journal(step);
+    }
+}
+
+}  // namespace Zintor

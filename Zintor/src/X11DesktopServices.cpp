@@ -1,0 +1,86 @@
+#include <Zintor/X11DesktopServices.h>
+
+#include <platform/LocalInstanceRegistry.h>
+#include <platform/QtAppearanceApplier.h>
+#include <platform/QtScheduler.h>
+#include <platform/StandardDefaults.h>
+#include <platform/X11KeyboardLayout.h>
+#include <platform/X11Workspace.h>
+#include <platform/XdgAutostartLoginItem.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <xcb/xcb.h>
+
+#include <stdexcept>
+
+namespace Zintor {
+namespace {
+
+struct Disconnect {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
+};
+
+xcb_connection_t* connectOrThrow()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        throw std::runtime_error("no X11 display");
+    }
+    return connection;
+}
+
+template <typename T>
+std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
+{
+    if (!made) {
+        throw std::runtime_error(what);
+    }
+    return made;
+}
+
+}  // namespace
+
+struct X11DesktopServices::Parts {
+    std::unique_ptr<xcb_connection_t, Disconnect> layoutConnection{connectOrThrow()};
+    platform::X11KeyboardLayout layout{layoutConnection.get()};
+    platform::QtScheduler scheduler;
+    std::unique_ptr<platform::WindowServer> windowServer{
+        present(platform::makeX11WindowServer(), "no X11 window server")};
+    std::unique_ptr<platform::Workspace> workspace{present(platform::makeX11Workspace(), "no X11 workspace")};
+    std::unique_ptr<platform::WindowAccess> windowAccess{
+        present(platform::makeX11WindowAccess(), "no X11 window access")};
+    platform::QtAppearanceApplier appearanceApplier;
+    platform::XdgAutostartLoginItem loginItem = platform::XdgAutostartLoginItem::forThisProcess();
+    std::unique_ptr<platform::AccessibilityTrust> trust = platform::makeX11AccessibilityTrust();
+    platform::LocalInstanceRegistry instanceRegistry{QStringLiteral("com.corvane.zintor")};
+    std::unique_ptr<platform::KeyEventThread> keySource = platform::makeKeyEventThread();
+};
+
+X11DesktopServices::X11DesktopServices() : parts_(std::make_unique<Parts>()) {}
+
+X11DesktopServices::~X11DesktopServices() = default;
+
+DesktopServices X11DesktopServices::services()
+{
+    return DesktopServices{
+        *parts_->workspace,
+        *parts_->windowServer,
+        *parts_->windowAccess,
+        std::move(parts_->keySource),
+        parts_->layout,
+        [](std::function<void()> task) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(task), Qt::QueuedConnection);
+        },
+        parts_->scheduler,
+        parts_->appearanceApplier,
+        parts_->loginItem,
+        *parts_->trust,
+        parts_->instanceRegistry,
+        platform::standardDefaults(),
+    };
+}
+
+}  // namespace Zintor

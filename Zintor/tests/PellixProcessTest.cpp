@@ -1,0 +1,198 @@
+// The built application as a user starts it: each copy in a private home and runtime folder,
+// on the test desktop, stopped by pid.
+
+#include <EventLoopWait.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using pellix::testing::processEventsUntil;
+
+// The user's folders, as a fresh account has them.
+class Sandbox {
+public:
+    Sandbox()
+    {
+        for (const char* folder : {"home", "config", "data", "cache", "runtime", "tmp"}) {
+            QDir().mkpath(path(folder));
+        }
+        ::chmod(QFile::encodeName(path("runtime")).constData(), 0700);
+    }
+
+    QString path(const char* folder) const { return root_.filePath(QString::fromLatin1(folder)); }
+    QString socket() const { return path("runtime") + QStringLiteral("/com.corvane.zintor/instance.socket"); }
+
+    QProcessEnvironment environment(bool withDisplay = true) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), path("home"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("PELLIX_CLOUD_DRIVE"));
+        if (!withDisplay) {
+            environment.remove(QStringLiteral("DISPLAY"));
+        }
+        return environment;
+    }
+
+private:
+    QTemporaryDir root_;
+};
+
+// One started copy; a copy still running at the end gets SIGTERM, then SIGKILL after 5 s.
+class Pellix {
+public:
+    Pellix(const Sandbox& sandbox, const QStringList& arguments, bool withDisplay = true,
+           const QString& program = QStringLiteral(PELLIX_EXECUTABLE))
+    {
+        process_.setProcessEnvironment(sandbox.environment(withDisplay));
+        process_.start(program, arguments);
+        process_.waitForStarted(5000);
+    }
+    ~Pellix() { stop(); }
+
+    qint64 pid() const { return process_.processId(); }
+    bool running() const { return process_.state() == QProcess::Running; }
+    // The exit status once it ended within the time; -1 otherwise.
+    int waitForExit(int milliseconds = 10000)
+    {
+        if ((running() && !process_.waitForFinished(milliseconds)) || process_.exitStatus() != QProcess::NormalExit) {
+            return -1;
+        }
+        return process_.exitCode();
+    }
+    int stop()
+    {
+        if (!running()) {
+            return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+        }
+        ::kill(static_cast<pid_t>(pid()), SIGTERM);
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+            return -1;
+        }
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    QString errorOutput() { return QString::fromUtf8(process_.readAllStandardError()); }
+    QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
+
+private:
+    QProcess process_;
+};
+
+bool waitForFile(const QString& path)
+{
+    return processEventsUntil([&] { return QFile::exists(path); }, 10000);
+}
+
+// Whether a window of the process is on screen.
+bool showsWindow(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+}
+
+TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWhatIsMissing)
+{
+    Sandbox sandbox;
+    Pellix archiveCheck(sandbox,
+        {QStringLiteral("--verify-update-archive"), sandbox.path("tmp") + QStringLiteral("/missing.zip"),
+         QStringLiteral("1.0.0"), QStringLiteral("1"), QString(64, u'0')}, false);
+    EXPECT_EQ(archiveCheck.waitForExit(), 1);
+    const QString archiveError = archiveCheck.errorOutput();
+    EXPECT_TRUE(archiveError.startsWith(QStringLiteral("UPDATE VERIFY FAILED"))) << archiveError.toStdString();
+    EXPECT_FALSE(archiveError.contains(QStringLiteral("display"))) << archiveError.toStdString();
+
+    Pellix normal(sandbox, {}, false);
+    EXPECT_EQ(normal.waitForExit(), 1);
+    const QString normalError = normal.errorOutput();
+    EXPECT_EQ(normalError.count(u'\n'), 1) << normalError.toStdString();
+    EXPECT_TRUE(normalError.contains(QStringLiteral("X11 display"))) << normalError.toStdString();
+    EXPECT_FALSE(QFile::exists(sandbox.socket()));
+}
+
+TEST(PellixProcessTest, TheUpdateHelperEndsWithZeroWithoutADisplay)
+{
+    // The helper acts on its own bundle, so it runs from a copy.
+    Sandbox sandbox;
+    const QString staged = sandbox.path("cache") + QStringLiteral("/Pellix.app");
+    const QString built = QFileInfo(QStringLiteral(PELLIX_EXECUTABLE)).dir().absoluteFilePath(QStringLiteral(".."));
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), QDir(built).absolutePath(), staged});
+    ASSERT_TRUE(copy.waitForFinished(20000) && copy.exitCode() == 0);
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    const qint64 gonePid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(5000));
+
+    Pellix helper(sandbox,
+        {QStringLiteral("--orvel-update-helper"), sandbox.path("home") + QStringLiteral("/Applications/Pellix.app"),
+         QString::number(gonePid)},
+        false, staged + QStringLiteral("/bin/Pellix"));
+    EXPECT_EQ(helper.waitForExit(30000), 0);
+    EXPECT_FALSE(helper.errorOutput().contains(QStringLiteral("display")));
+}
+
+TEST(PellixProcessTest, OfTwoCopiesStartedTogetherExactlyOneStays)
+{
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        Sandbox sandbox;
+        std::vector<std::unique_ptr<Pellix>> copies;
+        copies.push_back(std::make_unique<Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")}));
+        copies.push_back(std::make_unique<Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")}));
+        ASSERT_TRUE(processEventsUntil([&] { return !copies[0]->running() || !copies[1]->running(); }, 15000));
+        const int ended = copies[0]->running() ? 1 : 0;
+        EXPECT_EQ(copies[ended]->waitForExit(0), 0);
+        EXPECT_EQ(copies[ended]->errorOutput(), QString());
+        EXPECT_TRUE(copies[1 - ended]->running());
+        EXPECT_EQ(copies[1 - ended]->stop(), 0) << "a terminated copy ends through its orderly quit";
+    }
+}
+
+TEST(PellixProcessTest, ASecondLaunchMakesTheFirstShowItsSettings)
+{
+    Sandbox sandbox;
+    Pellix first(sandbox, {QStringLiteral("--launched-as-login-item")});
+    ASSERT_TRUE(waitForFile(sandbox.socket()));
+    EXPECT_FALSE(showsWindow(first.pid())) << "a login launch opens no window";
+
+    Pellix second(sandbox, {});
+    EXPECT_EQ(second.waitForExit(), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return showsWindow(first.pid()); }, 10000));
+    EXPECT_EQ(first.stop(), 0);
+}
+
+TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
+{
+    Sandbox sandbox;
+    Pellix preview(sandbox, {QStringLiteral("--preview")});
+    ASSERT_TRUE(waitForFile(sandbox.socket()));
+    Pellix normal(sandbox, {});
+    EXPECT_EQ(normal.waitForExit(), 0);
+    EXPECT_TRUE(preview.running());
+    EXPECT_EQ(preview.stop(), 0);
+}
+
+}  // namespace
