@@ -1,10 +1,17 @@
-// How long Command-Tab takes to show the switcher: on the test desktop, with N fixture
-// applications running, Super+Tab is sent through XTEST and the harness times the panel
-// window's map (seen by a client of its own, as the X server reports it) and the end of
-// the panel's first paint. Escape ends each run. Prints median and 95th percentile; the
-// last row ("N+h") repeats the first count with hostile clients beside. Then how long the
+// How long the switcher takes to show, as the user sees it: on the test desktop, with N
+// fixture applications (separate processes, each a window with an icon), the clock starts
+// when the first XTEST key of the chord is sent and stops at the popup's first drawing as
+// the X server reports it (Damage, watched from a connection of its own). Pellix's
+// Super+Tab and the window manager's own Alt+Tab list run side by side on the same desktop;
+// alttab too when it is installed. Runs end alternately with Escape and with an activation.
+// Beside Pellix's figures stand its in-process stages: when its frame was rendered, and how
+// many frames one open rendered.
+// A row "N+h" repeats the first count with hostile clients beside. Then how long the
 // keyboard stays frozen when the switcher is stopped (see namespace hold).
-//   switch_latency_harness [--runs R] [--apps N]...   (default: 50 runs, N = 10 and 40)
+// Each scenario is one function below and prints its own table.
+//   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
+//   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
+#include "DamageWatcher.h"
 #include "road/SwitcherRoad.h"
 
 #include <ChildProcess.h>
@@ -15,101 +22,54 @@
 #include <platform/ProcessStat.h>
 
 #include <QApplication>
-
-#include <xcb/xcb.h>
+#include <QStandardPaths>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using pellix::bench::Clock;
+using pellix::bench::DamageWatcher;
 using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
 using pellix::testing::SwitcherRoad;
+using pellix::testing::XTestKeyboard;
 
-constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, escape = 0xff1b;
+constexpr xcb_keysym_t superL = 0xffeb, altL = 0xffe9, controlL = 0xffe3, tab = 0xff09, escape = 0xff1b;
 
-// Watches the root window from a connection of its own and notes when an override-redirect
-// window (the panel is the only one here) is mapped or unmapped.
-class MapWatcher {
-public:
-    MapWatcher() : connection_(xcb_connect(nullptr, nullptr))
-    {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(connection_, screen->root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(connection_);
-        reader_ = std::thread([this] { read(); });
-    }
-    ~MapWatcher()
-    {
-        // Wakes the reader out of its wait: the connection reads as broken.
-        shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
-        reader_.join();
-        xcb_disconnect(connection_);
-    }
-
-    void reset()
-    {
-        std::lock_guard lock(mutex_);
-        mapped_.reset();
-    }
-    std::optional<Clock::time_point> mapped() const
-    {
-        std::lock_guard lock(mutex_);
-        return mapped_;
-    }
-    bool isMapped() const { return isMapped_; }
-
-private:
-    void read()
-    {
-        while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-            const auto now = Clock::now();
-            const std::uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_MAP_NOTIFY && reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect) {
-                std::lock_guard lock(mutex_);
-                if (!mapped_)
-                    mapped_ = now;
-                isMapped_ = true;
-            } else if (type == XCB_UNMAP_NOTIFY) {
-                isMapped_ = false;
-            }
-            std::free(event);
-        }
-    }
-
-    xcb_connection_t* connection_;
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    std::optional<Clock::time_point> mapped_;
-    std::atomic<bool> isMapped_ = false;
-};
-
-struct Figures {
-    std::vector<double> mapped, painted;  // milliseconds
-};
+double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 double percentile(std::vector<double> values, double fraction)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
     return values[index];
 }
+
+struct Spread {
+    double p50 = 0, p95 = 0;
+};
+
+Spread spread(const std::vector<double>& values) { return {percentile(values, 0.5), percentile(values, 0.95)}; }
 
 // Clients of the kind that once made every switch late: ten windows with 16 MB icons
 // claiming sides no icon has, and windows changing their type in bursts. Running beside
@@ -128,60 +88,330 @@ std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
     return clients;
 }
 
-std::optional<Figures> measure(int applications, int runs, bool hostileBeside = false)
-{
-    std::vector<std::unique_ptr<FixtureClient>> clients;
-    for (int i = 0; i < applications; ++i) {
-        auto client = FixtureClient::start({"--class", "Application" + std::to_string(i)});
-        if (!client)
-            return std::nullopt;
-        clients.push_back(std::move(client));
+// The desktop every scenario runs on: the fixture applications (hostile clients beside when
+// asked), the switch road as the application wires it, an XTEST keyboard and the outside
+// watcher.
+class Desktop {
+public:
+    bool start(int applications, bool hostileBeside = false)
+    {
+        for (int i = 0; i < applications; ++i) {
+            auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--title",
+                "Document " + std::to_string(i), "--icon", "64"});
+            if (!client)
+                return false;
+            clients_.push_back(std::move(client));
+        }
+        // Started last: while they flood the window manager, new windows wait long to be managed.
+        if (hostileBeside) {
+            hostile_ = startHostileClients();
+            if (hostile_.empty())
+                return false;
+        }
+        road_ = std::make_unique<SwitcherRoad>();
+        road_->panel().setOnFramePainted([this] {
+            ++paints_;
+            if (!painted_)
+                painted_ = Clock::now();
+        });
+        return road_->start() && watcher_.isAvailable();
     }
-    // Started last: while they flood the window manager, new windows wait long to be managed.
-    const auto hostile = hostileBeside ? startHostileClients() : decltype(startHostileClients()){};
-    if (hostileBeside && hostile.empty())
-        return std::nullopt;
-    SwitcherRoad road;
-    if (!road.start())
-        return std::nullopt;
-    std::optional<Clock::time_point> painted;
-    road.panel().setOnFramePainted([&] {
-        if (!painted)
-            painted = Clock::now();
-    });
-    pellix::testing::XTestKeyboard keyboard;
-    MapWatcher watcher;
-    auto ended = [&] { return road.isIdle() && !watcher.isMapped(); };
 
-    Figures figures;
-    // The first run warms the icon cache and Qt's caches; it is not counted.
+    SwitcherRoad& road() { return *road_; }
+    void forgetClientLines()
+    {
+        for (const auto& client : clients_)
+            client->forgetLines();
+    }
+    XTestKeyboard& keyboard() { return keyboard_; }
+    DamageWatcher& watcher() { return watcher_; }
+    xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(road_->panel().window()->winId()); }
+
+    void beginRound()
+    {
+        watcher_.beginRound();
+        painted_.reset();
+        paints_ = 0;
+    }
+    std::optional<Clock::time_point> painted() const { return painted_; }
+    int paints() const { return paints_; }
+
+private:
+    std::vector<std::unique_ptr<FixtureClient>> clients_;
+    std::vector<std::unique_ptr<FixtureClient>> hostile_;
+    std::unique_ptr<SwitcherRoad> road_;
+    XTestKeyboard keyboard_;
+    DamageWatcher watcher_;
+    std::optional<Clock::time_point> painted_;
+    int paints_ = 0;
+};
+
+// A switcher as the harness drives it: the modifier held while Tab is typed, and whether
+// it has gone quiet again after a run.
+struct Switcher {
+    std::string name;
+    xcb_keysym_t modifier;
+    std::function<bool()> isIdle;
+    bool inProcess = false;
+};
+
+struct OpenFigures {
+    std::vector<double> mapped, firstPixels, painted, paints;
+};
+
+// Waits until the drawing the server reports has stopped for a moment, so that a round's
+// damage is all in before it is read.
+void waitForQuietDamage(DamageWatcher& watcher, xcb_window_t window)
+{
+    processEventsUntil(
+        [&] {
+            const auto seen = watcher.window(window);
+            return seen && seen->lastDamage && Clock::now() - *seen->lastDamage > std::chrono::milliseconds(30);
+        },
+        1000);
+}
+
+// One chord per run; odd runs end with Escape, even runs by releasing the modifier, which
+// activates the selected application. The first run warms caches and is not counted.
+std::optional<OpenFigures> measureOpen(Desktop& desktop, const Switcher& switcher, int runs)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    DamageWatcher& watcher = desktop.watcher();
+    OpenFigures figures;
     for (int run = 0; run <= runs; ++run) {
-        watcher.reset();
-        painted.reset();
-        keyboard.press(superL);
+        desktop.beginRound();
+        keyboard.press(switcher.modifier);
         keyboard.roundTrip();
         const auto sent = Clock::now();
         keyboard.type(tab);
-        if (!processEventsUntil([&] { return painted && watcher.mapped(); }))
-            return std::nullopt;
-        const auto mapped = *watcher.mapped();
-        const auto paintedAt = *painted;
-        keyboard.type(escape);
-        keyboard.release(superL);
-        if (!processEventsUntil(ended))
+        const bool shown = processEventsUntil([&] {
+            const auto popup = watcher.largestPopup();
+            return popup && popup->firstDamage && (!switcher.inProcess || desktop.painted());
+        });
+        const auto popup = watcher.largestPopup();
+        if (run % 2 == 1)
+            keyboard.type(escape);
+        keyboard.release(switcher.modifier);
+        if (!shown || !processEventsUntil([&] { return !watcher.isMapped(popup->id) && switcher.isIdle(); }))
             return std::nullopt;
         if (run == 0)
             continue;
-        figures.mapped.push_back(std::chrono::duration<double, std::milli>(mapped - sent).count());
-        figures.painted.push_back(std::chrono::duration<double, std::milli>(paintedAt - sent).count());
+        figures.mapped.push_back(milliseconds(*popup->mappedAt - sent));
+        figures.firstPixels.push_back(milliseconds(*popup->firstDamage - sent));
+        if (switcher.inProcess) {
+            figures.painted.push_back(milliseconds(*desktop.painted() - sent));
+            figures.paints.push_back(desktop.paints());
+        }
     }
     return figures;
 }
 
-void printRow(const std::string& label, int runs, const Figures& figures)
+struct OpenRow {
+    std::string name;
+    int applications;
+    OpenFigures figures;
+    bool hostileBeside = false;
+};
+
+void printOpenRows(const std::vector<OpenRow>& rows, int runs)
 {
-    std::printf("%-6s %-6d %8.2f / %-15.2f %8.2f / %-15.2f\n", label.c_str(), runs, percentile(figures.mapped, 0.5),
-        percentile(figures.mapped, 0.95), percentile(figures.painted, 0.5), percentile(figures.painted, 0.95));
+    std::printf("\nSwitcher shown: key sent -> popup mapped / first pixels (Damage); %d runs, ms\n", runs);
+    std::printf("%-14s %5s  %-17s %-17s %-19s %s\n", "switcher", "apps", "mapped p50/p95", "first px p50/p95",
+                "rendered p50/p95", "frames/open");
+    for (const OpenRow& row : rows) {
+        const Spread mapped = spread(row.figures.mapped), pixels = spread(row.figures.firstPixels);
+        const std::string apps = std::to_string(row.applications) + (row.hostileBeside ? "+h" : "");
+        std::printf("%-14s %5s  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), apps.c_str(), mapped.p50,
+                    mapped.p95, pixels.p50, pixels.p95);
+        if (!row.figures.painted.empty()) {
+            const Spread painted = spread(row.figures.painted);
+            std::printf(" %7.2f / %-9.2f %.1f", painted.p50, painted.p95, percentile(row.figures.paints, 0.5));
+        }
+        std::printf("\n");
+    }
+    std::printf("\nPellix first pixels / the window manager's list (goal <= 0.8)\n");
+    for (const OpenRow& pellix : rows) {
+        if (pellix.name != "pellix" || pellix.hostileBeside)
+            continue;
+        for (const OpenRow& peer : rows) {
+            if (peer.name == "pellix" || peer.applications != pellix.applications || peer.hostileBeside)
+                continue;
+            const Spread a = spread(pellix.figures.firstPixels), b = spread(peer.figures.firstPixels);
+            std::printf("  %3d apps vs %-10s p50 %.2f  p95 %.2f\n", pellix.applications, peer.name.c_str(),
+                        a.p50 / b.p50, a.p95 / b.p95);
+        }
+    }
+}
+
+// Tab steps inside one open session: the time from the key to the panel's first and last
+// drawing, and how much of the panel that drawing covered.
+bool measureTabSteps(Desktop& desktop, int applications, int steps)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    DamageWatcher& watcher = desktop.watcher();
+    const xcb_window_t panel = desktop.panelWindow();
+    // Types Tab and waits until the panel has drawn and gone quiet again.
+    const auto tabAndWait = [&] {
+        keyboard.type(tab);
+        const bool drawn = processEventsUntil([&] {
+            const auto seen = watcher.window(panel);
+            return seen && seen->firstDamage;
+        });
+        if (drawn)
+            waitForQuietDamage(watcher, panel);
+        return drawn;
+    };
+    desktop.beginRound();
+    keyboard.press(superL);
+    if (!tabAndWait())
+        return false;
+
+    std::vector<double> first, last, covered;
+    for (int step = 0; step < steps; ++step) {
+        desktop.beginRound();
+        keyboard.roundTrip();
+        const auto sent = Clock::now();
+        if (!tabAndWait())
+            return false;
+        const auto seen = watcher.window(panel);
+        first.push_back(milliseconds(*seen->firstDamage - sent));
+        last.push_back(milliseconds(*seen->lastDamage - sent));
+        const QRect whole(QPoint(0, 0), seen->geometry.size());
+        covered.push_back(100.0 * static_cast<double>(pellix::bench::areaOf(seen->damaged & whole)) /
+                          static_cast<double>(pellix::bench::areaOf(whole)));
+    }
+    keyboard.type(escape);
+    keyboard.release(superL);
+    if (!processEventsUntil([&] { return !watcher.isMapped(panel) && desktop.road().isIdle(); }))
+        return false;
+
+    const Spread a = spread(first), b = spread(last), c = spread(covered);
+    std::printf("\nTab step at %d apps (%d steps): first drawing p50 %.2f / p95 %.2f ms, last %.2f / %.2f ms,"
+                " panel area repainted p50 %.1f %% / p95 %.1f %%\n",
+                applications, steps, a.p50, a.p95, b.p50, b.p95, c.p50, c.p95);
+    return true;
+}
+
+long residentKilobytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+
+// Switches, every other one activating an application, with the keyboard tap stopped and
+// started between them, as the application does when the user turns it off and on;
+// resident memory must not grow.
+bool measureMemory(Desktop& desktop, int applications, int switches)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    DamageWatcher& watcher = desktop.watcher();
+    SwitcherRoad& road = desktop.road();
+    const int warmUp = std::min(50, switches / 4);
+    const xcb_window_t panel = desktop.panelWindow();
+    long before = 0, heapBefore = 0;
+    for (int round = 0; round < switches; ++round) {
+        if (round == warmUp) {
+            before = residentKilobytes();
+            heapBefore = heapKilobytes();
+        }
+        desktop.beginRound();
+        keyboard.press(superL);
+        keyboard.type(tab);
+        if (!processEventsUntil([&] { return desktop.painted() && watcher.isMapped(panel); }))
+            return false;
+        if (round % 2 == 1)
+            keyboard.type(escape);
+        keyboard.release(superL);
+        if (!processEventsUntil([&] { return !watcher.isMapped(panel) && road.isIdle(); }))
+            return false;
+        road.tap().stop();
+        if (!road.tap().start())
+            return false;
+        desktop.forgetClientLines();
+    }
+    const long after = residentKilobytes(), heapAfter = heapKilobytes();
+    const int counted = switches - warmUp;
+    const double rounds = std::max(1, counted);
+    std::printf("\nMemory at %d apps over %d switches (half of them activating, tap stopped and started between): resident %ld KB -> %ld KB"
+                " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
+                applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
+                heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);
+    return true;
+}
+
+// alttab, when it is installed, bound to Control+Tab so that it meets neither switcher.
+class AltTab {
+public:
+    AltTab()
+    {
+        const QString program = QStandardPaths::findExecutable(QStringLiteral("alttab"));
+        if (program.isEmpty())
+            return;
+        const std::string path = program.toStdString();
+        std::vector<std::string> arguments = {path, "-mk", "Control_L", "-kk", "Tab"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            pid_ = 0;
+    }
+    ~AltTab()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    bool isRunning() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+struct Options {
+    int runs = 50;
+    std::vector<int> counts;
+    int steps = 30;
+    int memorySwitches = 1000;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const int value = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--runs") == 0)
+            options.runs = std::max(1, value);
+        else if (std::strcmp(argv[i], "--apps") == 0)
+            options.counts.push_back(std::max(1, value));
+        else if (std::strcmp(argv[i], "--steps") == 0)
+            options.steps = std::max(0, value);
+        else if (std::strcmp(argv[i], "--memory-switches") == 0)
+            options.memorySwitches = std::max(0, value);
+    }
+    if (options.counts.empty())
+        options.counts = {10, 40, 100};
+    return options;
+}
+
+// The window manager's list and alttab finish with the popup unmapped; they have no other
+// state the harness can see.
+std::vector<Switcher> switchersOn(Desktop& desktop, const AltTab& altTab)
+{
+    std::vector<Switcher> switchers;
+    switchers.push_back({"pellix", superL, [&desktop] { return desktop.road().isIdle(); }, true});
+    switchers.push_back({"openbox list", altL, [] { return true; }});
+    if (altTab.isRunning())
+        switchers.push_back({"alttab", controlL, [] { return true; }});
+    return switchers;
 }
 
 // How long the keyboard stays frozen once the switcher is stopped (SIGSTOP), idle and in a
@@ -306,33 +536,52 @@ void report(int runs)
 
 int main(int argc, char** argv)
 {
-    int runs = 50;
-    std::vector<int> counts;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--apps") == 0)
-            counts.push_back(std::max(1, std::atoi(argv[i + 1])));
-    }
-    if (counts.empty())
-        counts = {10, 40};
-
+    const Options options = parse(argc, argv);
     QApplication application(argc, argv);
-    std::printf("%-6s %-6s %-26s %-26s\n", "apps", "runs", "mapped median / p95 (ms)", "painted median / p95 (ms)");
-    for (int count : counts) {
-        const auto figures = measure(count, runs);
-        if (!figures) {
-            std::fprintf(stderr, "switch_latency_harness: the switch with %d applications did not complete\n", count);
+    std::vector<OpenRow> rows;
+    const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
+                            ? 40
+                            : options.counts.back();
+    AltTab altTab;
+    if (!altTab.isRunning())
+        std::printf("alttab is not installed: its row is left out\n");
+    for (int count : options.counts) {
+        Desktop desktop;
+        if (!desktop.start(count)) {
+            std::fprintf(stderr, "switch_latency_harness: the desktop with %d applications did not start\n", count);
             return 1;
         }
-        printRow(std::to_string(count), runs, *figures);
+        for (const Switcher& switcher : switchersOn(desktop, altTab)) {
+            auto figures = measureOpen(desktop, switcher, options.runs);
+            if (!figures) {
+                std::fprintf(stderr, "switch_latency_harness: %s with %d applications did not complete\n",
+                             switcher.name.c_str(), count);
+                return 1;
+            }
+            rows.push_back({switcher.name, count, std::move(*figures)});
+        }
+        if (options.steps > 0 && !measureTabSteps(desktop, count, options.steps)) {
+            std::fprintf(stderr, "switch_latency_harness: the Tab steps did not complete\n");
+            return 1;
+        }
+        if (count == memoryAt && options.memorySwitches > 0 &&
+            !measureMemory(desktop, count, options.memorySwitches)) {
+            std::fprintf(stderr, "switch_latency_harness: the repeated switches did not complete\n");
+            return 1;
+        }
     }
-    if (const auto figures = measure(counts.front(), runs, true)) {
-        printRow(std::to_string(counts.front()) + "+h", runs, *figures);
-    } else {
-        std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
-        return 1;
+    {
+        Desktop desktop;
+        const Switcher pellix{"pellix", superL, [&desktop] { return desktop.road().isIdle(); }, true};
+        auto figures = desktop.start(options.counts.front(), true) ? measureOpen(desktop, pellix, options.runs)
+                                                                   : std::nullopt;
+        if (!figures) {
+            std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
+            return 1;
+        }
+        rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});
     }
-    hold::report(std::min(runs, 20));
+    printOpenRows(rows, options.runs);
+    hold::report(std::min(options.runs, 20));
     return 0;
 }

@@ -1,4 +1,4 @@
-// How long the switcher panel takes from show() to its first completed paint, and what one
+// How long the switcher panel takes from show() to its first rendered frame, and what one
 // selection step costs once it is shown. Runs offscreen, or on the test desktop when built
 // as the desktop variant.
 #include <ZintorCore/SwitcherPanel.h>

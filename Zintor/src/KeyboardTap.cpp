@@ -99,7 +99,7 @@ bool KeyboardTap::handle(const platform::KeyEvent& event)
     case KeyEventType::flagsChanged:
         if (auto release = ZintorCore::KeyboardGesture::flagsChanged(event.keyCode, event.flags & KeyFlags::command)) {
             sessionOpen_ = false;
-            deliver(std::move(*release));
+            deliver(std::move(*release), event);
         }
         return false;
     case KeyEventType::keyDown: {
@@ -121,7 +121,7 @@ bool KeyboardTap::handle(const platform::KeyEvent& event)
                 sessionOpen_ = true;
             else if (std::holds_alternative<ZintorCore::KeyboardGesture::Cancel>(*decision.action))
                 sessionOpen_ = false;
-            deliver(*decision.action);
+            deliver(*decision.action, event);
         }
         return decision.swallow;
     }
@@ -136,11 +136,13 @@ bool KeyboardTap::holdsKeyboard()
     return sessionOpen_ || !gesture_.consumed().empty();
 }
 
-void KeyboardTap::deliver(Action action)
+void KeyboardTap::deliver(Action action, const platform::KeyEvent& cause)
 {
     ++pendingInputs_;
     const QUuid posted = generation_;
-    mainQueue_([this, alive = std::weak_ptr<int>(alive_), posted, action = std::move(action)] {
+    const std::optional<QPoint> pointer =
+        cause.hasPointer ? std::optional(QPoint(cause.pointerX, cause.pointerY)) : std::nullopt;
+    mainQueue_([this, alive = std::weak_ptr<int>(alive_), posted, action = std::move(action), pointer] {
         if (alive.expired())
             return;
         {
@@ -148,6 +150,8 @@ void KeyboardTap::deliver(Action action)
             if (generation_ != posted)
                 return;
         }
+        if (pointer && onPointer)
+            onPointer(*pointer);
         if (onInput)
             onInput(action);
         const bool open = isSessionOpen ? isSessionOpen() : false;

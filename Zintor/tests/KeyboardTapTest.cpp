@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace {
@@ -99,6 +100,30 @@ TEST_F(KeyboardTapTest, CommandTabOpensASessionThatTheMainThreadConfirms)
     EXPECT_TRUE(send(up(tabKey)));
     EXPECT_FALSE(send(up(tabKey)));
     EXPECT_FALSE(send(up(aKey)));
+}
+
+TEST_F(KeyboardTapTest, PointerOfTheKeyIsToldBeforeItsAction)
+{
+    std::vector<std::string> told;
+    tap->onPointer = [&](QPoint position) {
+        told.push_back("pointer " + std::to_string(position.x()) + "," + std::to_string(position.y()));
+    };
+    tap->onInput = [&](const Gesture::Action&) {
+        told.push_back("input");
+        return true;
+    };
+    ASSERT_TRUE(tap->start());
+    KeyEvent tab = down(tabKey, KeyFlags::command);
+    tab.hasPointer = true;
+    tab.pointerX = 1900;
+    tab.pointerY = 30;
+    send(tab);
+    mainSessionOpen = true;
+    runAll();
+    // A source that does not know the pointer tells nothing of it.
+    send(down(tabKey, KeyFlags::command));
+    runAll();
+    EXPECT_EQ(told, (std::vector<std::string>{"pointer 1900,30", "input", "input"}));
 }
 
 TEST_F(KeyboardTapTest, LettersCarryTheirCharacterOnlyWhileASessionIsOpen)

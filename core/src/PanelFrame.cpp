@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ZintorCore {
 namespace {
@@ -43,7 +44,22 @@ PanelFrame panelFrame(int entryCount, const std::vector<ScreenArea>& screens, st
     return {QRect(x, y, width, kPanelHeight), limit < desired};
 }
 
-PanelFrame panelFrameOnCurrentScreens(int entryCount)
+QPoint logicalPoint(QPoint devicePoint, const std::vector<ScreenArea>& screens)
+{
+    for (const ScreenArea& screen : screens) {
+        // A screen keeps its corner in both coordinates; only its extent is scaled.
+        const QRect device(screen.frame.topLeft(), QSizeF(screen.frame.size() * screen.ratio).toSize());
+        if (device.contains(devicePoint)) {
+            // Rounded down, so that a point stays on the screen it is on.
+            const QPointF offset = QPointF(devicePoint - device.topLeft()) / screen.ratio;
+            return screen.frame.topLeft() + QPoint(static_cast<int>(std::floor(offset.x())),
+                                                   static_cast<int>(std::floor(offset.y())));
+        }
+    }
+    return devicePoint;
+}
+
+PanelFrame panelFrameOnCurrentScreens(int entryCount, std::optional<QPoint> rootPointer)
 {
     std::vector<ScreenArea> screens;
     std::optional<std::size_t> primary;
@@ -52,9 +68,11 @@ PanelFrame panelFrameOnCurrentScreens(int entryCount)
         if (screen == QGuiApplication::primaryScreen()) {
             primary = screens.size();
         }
-        screens.push_back({screen->geometry(), screen->availableGeometry()});
+        screens.push_back({screen->geometry(), screen->availableGeometry(), screen->devicePixelRatio()});
     }
-    return panelFrame(entryCount, screens, primary, QCursor::pos());
+    // The key event's pointer spares a round trip to the server.
+    const QPoint mouse = rootPointer ? logicalPoint(*rootPointer, screens) : QCursor::pos();
+    return panelFrame(entryCount, screens, primary, mouse);
 }
 
 }  // namespace ZintorCore

@@ -20,6 +20,9 @@ constexpr double kBadgeSidePadding = 10;
 constexpr double kBadgeVerticalPadding = 3;
 constexpr double kMarkSize = 16;
 constexpr double kMarkPadding = 5;
+constexpr double kNameWidth = kTileWidth - 2 * kTileSidePadding;
+// Beyond this many names (a day of applications coming and going) the shapes start afresh.
+constexpr qsizetype kMaximumShapes = 512;
 
 QFont mediumFont(int pixelSize)
 {
@@ -38,8 +41,35 @@ QString accessibleLabel(const QString& name, const QString& badge, bool selected
 }  // namespace
 
 SwitcherFonts::SwitcherFonts()
-    : badge(mediumFont(18)), name(mediumFont(11)), badgeMetrics(badge), nameMetrics(name)
+    : badgeFont(mediumFont(18)), nameFont(mediumFont(11)), badgeMetrics(badgeFont), nameMetrics(nameFont)
 {
+}
+
+const ShapedText& SwitcherFonts::name(const QString& name) const
+{
+    return shaped(names_, name, nameFont, nameMetrics, kNameWidth);
+}
+
+const ShapedText& SwitcherFonts::badge(const QString& badge) const
+{
+    return shaped(badges_, badge, badgeFont, badgeMetrics, 0);
+}
+
+const ShapedText& SwitcherFonts::shaped(QHash<QString, ShapedText>& shapes, const QString& text, const QFont& font,
+                                        const QFontMetricsF& metrics, double maximumWidth) const
+{
+    if (const auto found = shapes.constFind(text); found != shapes.cend())
+        return *found;
+    if (shapes.size() >= kMaximumShapes)
+        shapes.clear();
+    ShapedText shape;
+    shape.shown = maximumWidth > 0 ? metrics.elidedText(text, Qt::ElideMiddle, maximumWidth) : text;
+    shape.width = metrics.horizontalAdvance(shape.shown);
+    shape.font = font;
+    shape.glyphs.setText(shape.shown);
+    shape.glyphs.setTextFormat(Qt::PlainText);
+    shape.glyphs.prepare(QTransform(), font);
+    return *shapes.insert(text, std::move(shape));
 }
 
 const TileLayout* SwitcherLayout::tileAt(QPointF point) const
@@ -74,7 +104,6 @@ SwitcherLayout layoutSwitcher(const SwitchSession& session, std::optional<Proces
     const double nameHeight = fonts.nameMetrics.height();
     const double badgeHeight = fonts.badgeMetrics.height() + 2 * kBadgeVerticalPadding;
     const double tileHeight = 2 * kTileVerticalPadding + kIconSize + kIconBottomPadding + kNameSpacing + nameHeight;
-    const double nameWidth = kTileWidth - 2 * kTileSidePadding;
 
     layout.tiles.reserve(apps.size());
     double left = rowLeft + kRowSidePadding - layout.scrollOffset;
@@ -88,13 +117,14 @@ SwitcherLayout layoutSwitcher(const SwitchSession& session, std::optional<Proces
         tile.icon = QRectF(centreX - kIconSize / 2, iconTop, kIconSize, kIconSize);
 
         tile.badgeText = QString::fromStdString(session.badge(entry));
-        const double badgeWidth = fonts.badgeMetrics.horizontalAdvance(tile.badgeText) + 2 * kBadgeSidePadding;
+        const double badgeWidth = fonts.badge(tile.badgeText).width + 2 * kBadgeSidePadding;
         const double iconAreaBottom = iconTop + kIconSize + kIconBottomPadding;
         tile.badge = QRectF(centreX - badgeWidth / 2, iconAreaBottom - badgeHeight, badgeWidth, badgeHeight);
 
         const QString name = QString::fromStdString(entry.name());
-        tile.elidedName = fonts.nameMetrics.elidedText(name, Qt::ElideMiddle, nameWidth);
-        tile.name = QRectF(left + kTileSidePadding, iconAreaBottom + kNameSpacing, nameWidth, nameHeight);
+        tile.fullName = name;
+        tile.elidedName = fonts.name(name).shown;
+        tile.name = QRectF(left + kTileSidePadding, iconAreaBottom + kNameSpacing, kNameWidth, nameHeight);
 
         if (failedID == entry.id()) {
             tile.mark = QRectF(left + kTileWidth - kMarkPadding - kMarkSize, kCardTopPadding + kMarkPadding, kMarkSize,

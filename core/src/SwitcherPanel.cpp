@@ -24,6 +24,7 @@ SwitcherPanel::SwitcherPanel(QString accessibilityLabel, std::function<QColor()>
       accessibilityLabel_(std::move(accessibilityLabel)),
       view_(new SwitcherView(*model_, std::move(accent), badgeUsesAccent, std::move(localize)))
 {
+    view_->onFrameRendered = [this](const QImage& frame, const QRegion& changed) { frameRendered(frame, changed); };
     createWindow();
     // Removed again by the destructor.
     windowServer_.setSpaceChangeHandler([this] { needsSpaceRebuild_ = true; });
@@ -32,6 +33,7 @@ SwitcherPanel::SwitcherPanel(QString accessibilityLabel, std::function<QColor()>
 SwitcherPanel::~SwitcherPanel()
 {
     windowServer_.setSpaceChangeHandler({});
+    surface_.reset();
     // The view belongs to the window; it goes with it, before the model it watches.
     window_.reset();
 }
@@ -42,11 +44,26 @@ QWidget* SwitcherPanel::window() const { return window_.get(); }
 
 QWidget* SwitcherPanel::content() const { return view_; }
 
-void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { view_->onFramePainted = std::move(callback); }
+void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { onFramePainted_ = std::move(callback); }
+
+// While the window is shown the server's copy is kept current too, so that what the server
+// paints by itself (an exposure, the new part of a resized window) is the session.
+void SwitcherPanel::frameRendered(const QImage& frame, const QRegion& changed)
+{
+    if (surface_ && window_ && window_->isVisible()) {
+        surface_->present(frame, changed);
+    }
+    if (onFramePainted_) {
+        onFramePainted_();
+    }
+}
+
+void SwitcherPanel::setPointerPosition(QPoint rootPosition) { pointer_ = rootPosition; }
 
 void SwitcherPanel::createWindow()
 {
     const bool translucent = windowServer_.hasCompositor();
+    surface_.reset();
     auto window = std::make_unique<OverlayWindow>(translucent, kCardCornerRadius);
     window->setAccessibleName(accessibilityLabel_);
     if (window_) {
@@ -57,7 +74,7 @@ void SwitcherPanel::createWindow()
     view_->setTranslucent(translucent);
     window->adopt(view_);
     // The native window is made now, not on the first Command-Tab.
-    window->winId();
+    surface_ = windowServer_.makeSurface(window->winId());
     window_ = std::move(window);
 }
 
@@ -92,6 +109,7 @@ void SwitcherPanel::update(const IconMap& icons)
 void SwitcherPanel::hide()
 {
     isPresented_ = false;
+    pointer_.reset();
     window_->hide();
     // Whether a compositor runs is asked here, off the Command-Tab path; when it started or
     // stopped, the next show makes a window of the right kind.
@@ -111,9 +129,11 @@ void SwitcherPanel::rebuildForCurrentSpaceIfNeeded()
 
 void SwitcherPanel::resize(int entryCount)
 {
-    const PanelFrame frame = panelFrameOnCurrentScreens(entryCount);
+    const PanelFrame frame = panelFrameOnCurrentScreens(entryCount, pointer_);
     model_->setNeedsSelectionScrolling(frame.needsSelectionScrolling);
     window_->setGeometry(frame.frame);
+    // A hidden window hears of its new size only when it shows; the frame is rendered before.
+    view_->setGeometry(QRect(QPoint(0, 0), frame.frame.size()));
 }
 
 void SwitcherPanel::present()
@@ -121,7 +141,12 @@ void SwitcherPanel::present()
     if (!isPresented_) {
         return;
     }
+    const QImage& frame = view_->renderFrame();
     if (!window_->isVisible()) {
+        // The server holds the finished frame before the map and shows it with it.
+        if (surface_) {
+            surface_->present(frame, QRegion(frame.rect()));
+        }
         window_->show();
     }
     window_->raise();

@@ -16,11 +16,6 @@
 namespace ZintorCore {
 namespace {
 
-constexpr double kTileRadius = 15;
-constexpr double kBadgeRadius = 8;
-// Without a blur behind the window, a dark heads-up fill stands in for the glass.
-const QColor kCardFill(30, 30, 32, 224);
-const QColor kCardFillOpaque(38, 38, 40);
 const QColor kFailureOrange(255, 149, 0);
 
 QColor withAlpha(QColor colour, double alpha)
@@ -29,18 +24,9 @@ QColor withAlpha(QColor colour, double alpha)
     return colour;
 }
 
-// A one-point line drawn inside the edge of the rounded rectangle.
-void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour)
-{
-    QPen pen(colour, 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-}
-
 void paintFailureMark(QPainter& painter, const QRectF& rect)
 {
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kFailureOrange);
     painter.drawEllipse(rect);
@@ -49,6 +35,7 @@ void paintFailureMark(QPainter& painter, const QRectF& rect)
     const QRectF bar(rect.center().x() - w * 0.07, rect.top() + w * 0.2, w * 0.14, w * 0.38);
     painter.drawRoundedRect(bar, w * 0.07, w * 0.07);
     painter.drawEllipse(QPointF(rect.center().x(), rect.top() + w * 0.74), w * 0.085, w * 0.085);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 QRect enclosing(const QRectF& rect) { return rect.toAlignedRect().adjusted(-1, -1, 1, 1); }
@@ -60,6 +47,8 @@ SwitcherView::SwitcherView(PanelModel& model, std::function<QColor()> accent, bo
 {
     installSwitcherAccessibility();
     setFocusPolicy(Qt::NoFocus);
+    // Every pixel comes from the frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&model_, &PanelModel::sessionChanged, this, &SwitcherView::modelChanged);
     connect(&model_, &PanelModel::failedIDChanged, this, &SwitcherView::modelChanged);
     connect(&model_, &PanelModel::needsSelectionScrollingChanged, this, &SwitcherView::modelChanged);
@@ -71,24 +60,16 @@ SwitcherView::~SwitcherView() = default;
 void SwitcherView::setTranslucent(bool translucent)
 {
     translucent_ = translucent;
-    update();
+    stale_ = QRegion(rect());
+    renderLater();
 }
 
-// Several fields of the model change together when a session is shown; the layout is
-// worked out once, on the next turn, from all of them.
+// Several fields of the model change together when a session is shown; the frame is
+// rendered once, from all of them: by the panel before it shows, else on the next turn.
 void SwitcherView::modelChanged()
 {
     layoutDirty_ = true;
-    if (!relayoutQueued_) {
-        relayoutQueued_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                relayoutQueued_ = false;
-                ensureLayout();
-            },
-            Qt::QueuedConnection);
-    }
+    renderLater();
 }
 
 void SwitcherView::iconsChanged()
@@ -101,12 +82,28 @@ void SwitcherView::iconsChanged()
         }
     }
     scaledIcons_ = std::move(kept);
-    update();
+    stale_ = QRegion(rect());
+    renderLater();
+}
+
+void SwitcherView::renderLater()
+{
+    if (renderQueued_) {
+        return;
+    }
+    renderQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            renderQueued_ = false;
+            renderFrame();
+        },
+        Qt::QueuedConnection);
 }
 
 void SwitcherView::ensureLayout()
 {
-    if (!layoutDirty_) {
+    if (!layoutDirty_ && layout_.size == QSizeF(size())) {
         return;
     }
     layoutDirty_ = false;
@@ -114,16 +111,12 @@ void SwitcherView::ensureLayout()
                                          QSizeF(size()), fonts_, localize_);
     if (next.size != layout_.size || next.scrollOffset != layout_.scrollOffset ||
         next.tiles.size() != layout_.tiles.size()) {
-        update();
+        stale_ = QRegion(rect());
     } else {
-        QRegion changed;
         for (std::size_t i = 0; i < next.tiles.size(); ++i) {
             if (!(next.tiles[i] == layout_.tiles[i])) {
-                changed += enclosing(layout_.tiles[i].tile | next.tiles[i].tile);
+                stale_ += enclosing(layout_.tiles[i].tile | next.tiles[i].tile) & rect();
             }
-        }
-        if (!changed.isEmpty()) {
-            update(changed);
         }
     }
     layout_ = std::move(next);
@@ -135,11 +128,42 @@ const SwitcherLayout& SwitcherView::currentLayout()
     return layout_;
 }
 
+const QImage& SwitcherView::renderFrame()
+{
+    ensureLayout();
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = size() * ratio;
+    if (frame_.size() != pixels || frame_.devicePixelRatio() != ratio) {
+        frame_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        frame_.setDevicePixelRatio(ratio);
+        stale_ = QRegion(rect());
+    }
+    const QColor accent = accent_();
+    if (accent != frameAccent_) {
+        frameAccent_ = accent;
+        stale_ = QRegion(rect());
+    }
+    if (stale_.isEmpty() || frame_.isNull()) {
+        return frame_;
+    }
+    const QRegion changed = std::exchange(stale_, QRegion());
+    compose(changed);
+    update(changed);
+    if (onFrameRendered) {
+        const qreal ratio = frame_.devicePixelRatio();
+        QRegion device;
+        for (const QRect& part : changed) {
+            device += QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio).toAlignedRect();
+        }
+        onFrameRendered(frame_, device);
+    }
+    return frame_;
+}
+
 void SwitcherView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutDirty_ = true;
-    ensureLayout();
 }
 
 const QImage& SwitcherView::iconFor(ProcessID id)
@@ -149,16 +173,19 @@ const QImage& SwitcherView::iconFor(ProcessID id)
     if (found == model_.icons().cend() || found->isNull()) {
         // Kept apart from the icons' copies, which go whenever the icon map changes.
         if (scaledGenericIcon_.width() != pixels) {
-            scaledGenericIcon_ = genericApplicationIcon(pixels).scaled(pixels, pixels, Qt::IgnoreAspectRatio,
-                                                                       Qt::SmoothTransformation);
+            scaledGenericIcon_ = genericApplicationIcon(pixels)
+                                     .scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
         return scaledGenericIcon_;
     }
     const QImage& source = *found;
     auto cached = scaledIcons_.find(source.cacheKey());
     if (cached == scaledIcons_.end() || cached->width() != pixels) {
+        // In the frame's own format, so that drawing it is a plain copy with blending.
         cached = scaledIcons_.insert(source.cacheKey(),
-                                     source.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                                     source.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                         .convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     return *cached;
 }
@@ -166,74 +193,80 @@ const QImage& SwitcherView::iconFor(ProcessID id)
 void SwitcherView::paintTile(QPainter& painter, const TileLayout& tile, const QColor& accent)
 {
     if (tile.selected) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(accent, 0.2));
-        painter.drawRoundedRect(tile.tile, kTileRadius, kTileRadius);
+        artwork_.drawSelection(painter, tile.tile, accent);
     }
-    painter.drawImage(tile.icon, iconFor(tile.id));
+    const QImage& icon = iconFor(tile.id);
+    painter.drawImage(QRectF(tile.icon.topLeft(), QSizeF(icon.size()) / icon.devicePixelRatio() /
+                                                      painter.device()->devicePixelRatioF()),
+                      icon);
 
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(badgeUsesAccent_ ? withAlpha(accent, 0.88) : QColor(0, 0, 0, 166));
-    painter.drawRoundedRect(tile.badge, kBadgeRadius, kBadgeRadius);
-    strokeInside(painter, tile.badge, kBadgeRadius, withAlpha(Qt::white, 0.6));
-    painter.setFont(fonts_.badge);
-    painter.setPen(Qt::white);
-    painter.drawText(tile.badge, Qt::AlignCenter | Qt::TextSingleLine, tile.badgeText);
+    const QColor badgeFill = badgeUsesAccent_ ? withAlpha(accent, 0.88) : QColor(0, 0, 0, 166);
+    artwork_.drawBadge(painter, tile.badge, fonts_.badge(tile.badgeText), badgeFill);
 
-    painter.setFont(fonts_.name);
+    const ShapedText& name = fonts_.name(tile.fullName);
+    painter.setFont(name.font);
     painter.setPen(withAlpha(Qt::white, tile.selected ? 1.0 : 0.6));
-    painter.drawText(tile.name, Qt::AlignCenter | Qt::TextSingleLine, tile.elidedName);
+    const QSizeF size = name.glyphs.size();
+    painter.drawStaticText(QPointF(tile.name.center().x() - size.width() / 2,
+                                   tile.name.center().y() - size.height() / 2),
+                           name.glyphs);
 
     if (tile.mark) {
         paintFailureMark(painter, *tile.mark);
     }
 }
 
-void SwitcherView::paint(QPainter& painter, const QRectF& dirty)
+// Each part of the region is filled from the card and then gets the tiles that reach into
+// it. A tile that the scrolled row cuts at the card's edge is clipped to the card's rounded
+// inside; every other tile lies within it already.
+void SwitcherView::compose(const QRegion& region)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF card(QPointF(0, 0), layout_.size);
-    QPainterPath cardShape;
-    cardShape.addRoundedRect(card, kCardCornerRadius, kCardCornerRadius);
+    const double width = layout_.size.width();
+    QPainterPath inside;
+    inside.addRoundedRect(QRectF(QPointF(0, 0), layout_.size).adjusted(1, 1, -1, -1), kCardCornerRadius - 1,
+                          kCardCornerRadius - 1);
 
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(dirty, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillPath(cardShape, translucent_ ? kCardFill : kCardFillOpaque);
-
-    painter.save();
-    painter.setClipPath(cardShape, Qt::IntersectClip);
-    const QColor accent = accent_();
-    for (const TileLayout& tile : layout_.tiles) {
-        if (tile.tile.intersects(dirty)) {
-            paintTile(painter, tile, accent);
+    QPainter painter(&frame_);
+    for (const QRect& part : region) {
+        painter.setClipRect(part);
+        artwork_.drawCard(painter, layout_.size, translucent_);
+        for (const TileLayout& tile : layout_.tiles) {
+            if (!tile.tile.intersects(part)) {
+                continue;
+            }
+            const bool cut = tile.tile.left() < 1 || tile.tile.right() > width - 1;
+            if (cut) {
+                painter.setClipPath(inside, Qt::IntersectClip);
+            }
+            paintTile(painter, tile, frameAccent_);
+            if (cut) {
+                painter.setClipRect(part);
+            }
         }
     }
-    painter.restore();
-    strokeInside(painter, card, kCardCornerRadius, withAlpha(Qt::white, 0.18));
 }
 
 void SwitcherView::paintEvent(QPaintEvent* event)
 {
-    ensureLayout();
+    renderFrame();
     QPainter painter(this);
-    paint(painter, QRectF(event->rect()));
-    painter.end();
-    if (onFramePainted) {
-        onFramePainted();
+    // Plain copies: a translucent window's store has the frame's format; an opaque one's has
+    // no alpha, and the frame is blended onto it (copying across formats goes pixel by pixel).
+    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source
+                                            : QPainter::CompositionMode_SourceOver);
+    const qreal ratio = frame_.devicePixelRatio();
+    for (const QRect& part : event->region()) {
+        // One rectangle of clip at a time keeps the copy on the raster engine's direct path.
+        painter.setClipRect(part);
+        painter.drawImage(QRectF(part), frame_,
+                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
 }
 
 QImage SwitcherView::render()
 {
-    ensureLayout();
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    paint(painter, QRectF(rect()));
+    QImage image = renderFrame().copy();
+    image.setDevicePixelRatio(frame_.devicePixelRatio());
     return image;
 }
 

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "SwitcherArtwork.h"
+
 #include <ZintorCore/PanelModel.h>
 #include <ZintorCore/SwitcherLayout.h>
 
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
 
 namespace ZintorCore {
 
-// The card's corners, shared with the shape of an opaque window.
-inline constexpr double kCardCornerRadius = 24;
-
 // The content of the switcher panel: a rounded dark card with one row of tiles, drawn from
-// the panel model alone. A change of the model repaints only the tiles it changed, unless
-// the row moved.
+// the panel model alone. The view keeps the finished frame and renders into it only what a
+// change of the model changed (the tiles it touched, or everything when the row moved);
+// painting the widget copies from the frame, so the frame can be handed to the window
+// system before the window is ever shown.
 class SwitcherView final : public QWidget {
     Q_OBJECT
 
@@ -27,14 +29,18 @@ public:
 
     // Translucent on a compositing desktop; opaque otherwise (the window is then shaped).
     void setTranslucent(bool translucent);
-    // The layout the next paint uses.
+    // The layout the next frame uses.
     const SwitcherLayout& currentLayout();
+    // Lays out and renders what changed since the last frame; the widget repaints those
+    // parts. The frame is in device pixels, premultiplied ARGB32.
+    const QImage& renderFrame();
     // Draws the whole content into an image of the widget's size on a transparent background.
     QImage render();
     // What a click on the tile of the process does.
     void select(ProcessID id);
 
-    std::function<void()> onFramePainted;
+    // Told after every frame rendered, with the parts of it (in device pixels) that changed.
+    std::function<void(const QImage& frame, const QRegion& changed)> onFrameRendered;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -47,8 +53,9 @@ protected:
 private:
     void modelChanged();
     void iconsChanged();
+    void renderLater();
     void ensureLayout();
-    void paint(QPainter& painter, const QRectF& dirty);
+    void compose(const QRegion& region);
     void paintTile(QPainter& painter, const TileLayout& tile, const QColor& accent);
     const QImage& iconFor(ProcessID id);
 
@@ -58,10 +65,16 @@ private:
     Localize localize_;
     bool translucent_ = true;
     SwitcherFonts fonts_;
+    SwitcherArtwork artwork_;
     SwitcherLayout layout_;
     bool layoutDirty_ = true;
-    bool relayoutQueued_ = false;
-    // Icons scaled to the tile, so that a repaint does not scale large images again.
+    bool renderQueued_ = false;
+    // The finished frame, and the parts of it (in the widget's coordinates) that no longer
+    // show the model.
+    QImage frame_;
+    QRegion stale_;
+    QColor frameAccent_;
+    // Icons scaled to the tile, so that a frame does not scale large images again.
     QHash<qint64, QImage> scaledIcons_;
     QImage scaledGenericIcon_;
     std::optional<ProcessID> pressedID_;

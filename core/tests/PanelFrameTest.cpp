@@ -56,3 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
                   false}));
 
 }  // namespace
+
+namespace {
+
+struct PointCase {
+    const char* what;
+    QPoint device;
+    QPoint logical;
+};
+
+class LogicalPointTest : public testing::TestWithParam<PointCase> {};
+
+// A key event's pointer is in device pixels; a screen at twice the density keeps its corner.
+TEST_P(LogicalPointTest, ScalesFromTheCornerOfTheScreenUnderThePoint)
+{
+    const std::vector<ScreenArea> screens = {{QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900), 1},
+                                             {QRect(1440, 0, 960, 540), QRect(1440, 0, 960, 540), 2}};
+    EXPECT_EQ(ZintorCore::logicalPoint(GetParam().device, screens), GetParam().logical) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LogicalPointTest,
+                         testing::Values(PointCase{"unscaled screen", {700, 400}, {700, 400}},
+                                         PointCase{"scaled screen", {1440 + 600, 300}, {1440 + 300, 150}},
+                                         PointCase{"far edge of the scaled screen", {1440 + 1919, 1079},
+                                                   {1440 + 959, 539}},
+                                         PointCase{"on no screen", {-20, 5000}, {-20, 5000}}));
+
+}  // namespace

@@ -154,6 +154,22 @@ public:
 
     xcb_window_t root() const { return root_; }
 
+    // The pixel the server shows for the window, as a screenshot tool reads it.
+    QRgb pixel(xcb_window_t window, QPoint at)
+    {
+        auto* reply = xcb_get_image_reply(connection_,
+                                          xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                                        static_cast<std::int16_t>(at.x()),
+                                                        static_cast<std::int16_t>(at.y()), 1, 1, ~0u),
+                                          nullptr);
+        QRgb value = 0;
+        if (reply && xcb_get_image_data_length(reply) >= 4) {
+            std::memcpy(&value, xcb_get_image_data(reply), 4);
+        }
+        std::free(reply);
+        return value | 0xff000000u;
+    }
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
@@ -209,6 +225,21 @@ TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWi
 
     panel->hide();
     EXPECT_TRUE(processEventsUntil([&] { return !windowServer->isOnScreen(panelWindow()); }));
+}
+
+// The server has the finished frame when it maps the window: what it shows before the
+// toolkit has even heard of the exposure (no event is processed here) is the session.
+TEST_F(SwitcherPanelDesktopTest, FirstPixelsAtTheMapAreTheFinishedFrame)
+{
+    QImage green(64, 64, QImage::Format_ARGB32_Premultiplied);
+    green.fill(QColor(0, 200, 0));
+    panel->show(SwitchSession({{301, "Alpha"}}, false), {{301, green}});
+    ASSERT_TRUE(windowServer->isOnScreen(panelWindow()));
+    // One tile, 20 in; its icon's centre is 56 across and 18 + 8 + 40 down.
+    EXPECT_EQ(client.pixel(panelWindow(), QPoint(20 + 56, 18 + 8 + 40)), qRgb(0, 200, 0));
+    const QRgb card = client.pixel(panelWindow(), QPoint(8, 78));
+    EXPECT_LT(qRed(card), 60) << "the dark card, not an empty window";
+    EXPECT_EQ(qRed(card), qRed(panel->content()->grab().toImage().pixel(8, 78)));
 }
 
 TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicationIsActive)

@@ -1,8 +1,11 @@
+#include "Samples.h"
+
 #include <ZintorCore/SwitcherPanel.h>
 
 #include <platform/ManualScheduler.h>
 #include <platform/SimulatedWindowServer.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -134,6 +137,34 @@ TEST_F(SwitcherRenderTest, IconArrivingLaterReplacesTheGenericOne)
     const QRgb real = captured(*panel, folder.filePath("real.png")).pixel(iconCentre);
     EXPECT_EQ(qGreen(real), 200);
     EXPECT_EQ(qRed(real), 0);
+}
+
+// A Tab step renders only what it changed into the kept frame; the result must be the frame
+// a new panel renders whole for the stepped session, with the row in place (5 tiles) and
+// scrolled, its end tiles cut by the card (20 tiles). One frame is rendered per show.
+TEST_F(SwitcherRenderTest, TabStepsRenderWhatAWholeFrameShows)
+{
+    for (const int count : {5, 20}) {
+        IconMap icons;
+        for (const AppEntry& entry : samples::numbered(count)) {
+            icons.insert(entry.id(), roundIcon(QColor(40, 160, 255), QColor(20, 60, 200)));
+        }
+        SwitchSession session(samples::numbered(count), false);
+        auto stepped = makePanel(false);
+        int frames = 0;
+        stepped->setOnFramePainted([&] { ++frames; });
+        stepped->show(session, icons);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frames, 1) << count << " tiles: one frame per show";
+        for (int step = 0; step < 3; ++step) {
+            session.step(false);
+            stepped->update(session);
+        }
+        auto whole = makePanel(false);
+        whole->show(session, icons);
+        EXPECT_EQ(captured(*stepped, folder.filePath("stepped.png")), captured(*whole, folder.filePath("whole.png")))
+            << count << " tiles";
+    }
 }
 
 TEST_F(SwitcherRenderTest, CaptureThatCannotBeWrittenLeavesNothing)

@@ -15,6 +15,8 @@ void SimulatedWindowServer::setSpaceChangeHandler(std::function<void()> handler)
     spaceChangeHandler_ = std::move(handler);
 }
 
+std::unique_ptr<WindowSurface> SimulatedWindowServer::makeSurface(WindowId) { return nullptr; }
+
 void SimulatedWindowServer::setCompositor(bool running) { compositor_ = running; }
 
 void SimulatedWindowServer::setOnScreenAnswer(std::function<bool(WindowId)> answer)

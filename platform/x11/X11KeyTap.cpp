@@ -209,7 +209,10 @@ void X11KeyTap::reportDisabled()
 
 void X11KeyTap::decide(const GuardMessage& key)
 {
-    const KeyEvent translated = translate(key.keycode, key.press, key.state);
+    KeyEvent translated = translate(key.keycode, key.press, key.state);
+    translated.hasPointer = true;
+    translated.pointerX = key.rootX;
+    translated.pointerY = key.rootY;
     const bool swallow = client_.handle(translated);
     const bool hold = client_.holdsKeyboard();
     // A modifier is passed on by letting its state change stand: the server keeps one

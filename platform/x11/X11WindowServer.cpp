@@ -1,7 +1,9 @@
 #include <platform/WindowServer.h>
 
+#include "X11WindowSurface.h"
 #include "XcbConnection.h"
 
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 
@@ -66,6 +68,14 @@ public:
     }
 
     void setSpaceChangeHandler(std::function<void()> handler) override { spaceChangeHandler_ = std::move(handler); }
+
+    std::unique_ptr<WindowSurface> makeSurface(WindowId window) override
+    {
+        const auto* toolkit = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        if (!toolkit || window == 0 || window > 0xffffffffu)
+            return nullptr;
+        return x11::makeBackgroundSurface(toolkit->connection(), static_cast<xcb_window_t>(window));
+    }
 
 private:
     // Waiting for a reply may have read events off the socket; the notifier will not

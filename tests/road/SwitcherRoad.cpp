@@ -52,6 +52,7 @@ SwitcherRoad::SwitcherRoad()
         });
     tap_->onInput = [this](const Zintor::KeyboardTap::Action& action) { return controller_->route(action); };
     tap_->isSessionOpen = [this] { return controller_->session().has_value(); };
+    tap_->onPointer = [this](QPoint position) { panel_->setPointerPosition(position); };
     controller_->onDismiss = [this] { tap_->sessionDismissed(); };
 }
 

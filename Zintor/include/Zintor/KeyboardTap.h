@@ -4,6 +4,7 @@
 #include <platform/KeySource.h>
 #include <platform/KeyboardLayoutSource.h>
 
+#include <QPoint>
 #include <QUuid>
 
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
     // on the main thread. onInput's answer is ignored.
     std::function<bool(const Action&)> onInput;
     std::function<bool()> isSessionOpen;
+    // Told, just before onInput, where the pointer was when the key behind the action was
+    // pressed (device pixels of the root window), when the key source knows it.
+    std::function<void(QPoint)> onPointer;
 
     // Main thread. True when an enabled tap is installed afterwards; false when the desktop
     // refuses the tap.
@@ -68,7 +72,7 @@ private:
     bool handle(const platform::KeyEvent& event) override;
     bool holdsKeyboard() override;
     // Always called with lock_ held.
-    void deliver(Action action);
+    void deliver(Action action, const platform::KeyEvent& cause);
     // Lets the keyboard thread drop its keyboard grab once nothing holds it any more.
     void wakeKeyboardThread();
 

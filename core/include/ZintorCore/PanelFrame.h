@@ -13,6 +13,8 @@ namespace ZintorCore {
 struct ScreenArea {
     QRect frame;
     QRect available;
+    // Device pixels per logical pixel.
+    double ratio = 1;
 };
 
 struct PanelFrame {
@@ -27,8 +29,14 @@ struct PanelFrame {
 PanelFrame panelFrame(int entryCount, const std::vector<ScreenArea>& screens, std::optional<std::size_t> primary,
                       QPoint mouse);
 
-// The same for the screens Qt knows and the mouse where it is now.
-PanelFrame panelFrameOnCurrentScreens(int entryCount);
+// The same for the screens Qt knows and the mouse at the given place in device pixels of the
+// root window (as key events carry it), else where it is now.
+PanelFrame panelFrameOnCurrentScreens(int entryCount, std::optional<QPoint> rootPointer = std::nullopt);
+
+// A point in device pixels of the root window in the toolkit's coordinates: scaled by the
+// ratio of the screen it lies on, from that screen's corner.
+// Outside every screen, the point is taken as it is.
+QPoint logicalPoint(QPoint devicePoint, const std::vector<ScreenArea>& screens);
 
 inline constexpr int kTileWidth = 112;
 inline constexpr int kPanelHeight = 156;

@@ -5,8 +5,10 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 
 #include <functional>
@@ -17,14 +19,38 @@ namespace ZintorCore {
 
 using Localize = std::function<QString(const QString&)>;
 
-// The two fonts of the switcher, by pixel size so that they keep their size on every screen.
+// A text shaped once: what it shows (a name elided to fit its tile), how wide that is, and
+// its glyphs laid out, ready to draw.
+struct ShapedText {
+    QString shown;
+    double width = 0;
+    QFont font;
+    QStaticText glyphs;
+};
+
+// The two fonts of the switcher, by pixel size so that they keep their size on every screen,
+// and the texts shaped in them. Shaping is the costly part of drawing a tile, so each name and
+// badge is shaped once and kept; the layout and the painting use the same shapes.
 struct SwitcherFonts {
     SwitcherFonts();
 
-    QFont badge;
-    QFont name;
+    // A name elided in the middle to the width of a tile. Each reference is good until the
+    // next call.
+    const ShapedText& name(const QString& name) const;
+    const ShapedText& badge(const QString& badge) const;
+
+    QFont badgeFont;
+    QFont nameFont;
     QFontMetricsF badgeMetrics;
     QFontMetricsF nameMetrics;
+
+private:
+    const ShapedText& shaped(QHash<QString, ShapedText>& shapes, const QString& text, const QFont& font,
+                             const QFontMetricsF& metrics, double maximumWidth) const;
+
+    // Caches, hence mutable: a name stays as long as the switcher, bounded by kMaximumShapes.
+    mutable QHash<QString, ShapedText> names_;
+    mutable QHash<QString, ShapedText> badges_;
 };
 
 // Where one tile and its parts go, in the coordinates of the switcher's content.
@@ -35,6 +61,7 @@ struct TileLayout {
     QRectF badge;
     QString badgeText;
     QRectF name;
+    QString fullName;
     QString elidedName;
     bool selected = false;
     std::optional<QRectF> mark;

@@ -5,13 +5,16 @@
 
 #include <platform/Scheduler.h>
 #include <platform/WindowServer.h>
+#include <platform/WindowSurface.h>
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ZintorCore {
 
@@ -44,11 +47,16 @@ public:
     // The window in use now (replaced after a desktop change) and the content it holds.
     QWidget* window() const;
     QWidget* content() const;
-    // Told after every completed paint of the content (the latency harness measures it).
+    // Told after every frame of the content is rendered (the latency harness measures it).
     void setOnFramePainted(std::function<void()> callback);
+    // Where the pointer was, in device pixels of the screen's root, when the key that opened
+    // or changed the session was pressed: the panel goes on the screen under it without
+    // asking the window system. Forgotten when the panel hides.
+    void setPointerPosition(QPoint rootPosition);
 
 private:
     void createWindow();
+    void frameRendered(const QImage& frame, const QRegion& changed);
     void rebuildForCurrentSpaceIfNeeded();
     void resize(int entryCount);
     void present();
@@ -60,6 +68,10 @@ private:
     QString accessibilityLabel_;
     SwitcherView* view_;
     std::unique_ptr<OverlayWindow> window_;
+    // The server's copy of the frame, which it shows at the map; goes before the window.
+    std::unique_ptr<platform::WindowSurface> surface_;
+    std::function<void()> onFramePainted_;
+    std::optional<QPoint> pointer_;
     bool isPresented_ = false;
     bool needsSpaceRebuild_ = false;
     // Asynchronous checks hold this weakly and drop themselves once the panel is gone.

@@ -32,6 +32,11 @@ struct KeyEvent {
     std::int64_t keyCode = 0;
     std::uint64_t flags = 0;
     bool autorepeat = false;
+    // Where the pointer was when the key was pressed, in device pixels of the root window;
+    // only when the source knows it.
+    bool hasPointer = false;
+    std::int32_t pointerX = 0;
+    std::int32_t pointerY = 0;
 };
 
 }  // namespace platform

@@ -13,6 +13,8 @@ public:
     bool hasCompositor() override;
     bool isOnScreen(WindowId window) override;
     void setSpaceChangeHandler(std::function<void()> handler) override;
+    // None: the toolkit paints alone.
+    std::unique_ptr<WindowSurface> makeSurface(WindowId window) override;
 
     void setCompositor(bool running);
     // Answers the on-screen questions; by default every window is on screen.

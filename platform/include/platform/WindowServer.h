@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/WindowSurface.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +24,10 @@ public:
     // Called on the main thread after the user switched to another virtual desktop.
     // Replaces the previous handler; an empty function removes it.
     virtual void setSpaceChangeHandler(std::function<void()> handler) = 0;
+    // Pixels the server shows for the toolkit's window, on the toolkit's own connection so
+    // that they arrive in order with its requests; null where there is no such thing (the
+    // toolkit then paints alone).
+    virtual std::unique_ptr<WindowSurface> makeSurface(WindowId window) = 0;
 };
 
 // The window server of the X11 display named by $DISPLAY; null when there is none.
