@@ -1,30 +1,12 @@
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <OrvelAppAppearance/OrvelScrollArea.h>
 
-#include <QAbstractScrollArea>
-#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 namespace OrvelAppAppearance {
-namespace {
-
-QAbstractScrollArea* firstScrollArea(QWidget& widget)
-{
-    if (auto* area = qobject_cast<QAbstractScrollArea*>(&widget)) {
-        return area;
-    }
-    for (QObject* child : widget.children()) {
-        if (auto* childWidget = qobject_cast<QWidget*>(child)) {
-            if (QAbstractScrollArea* area = firstScrollArea(*childWidget)) {
-                return area;
-            }
-        }
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 OrvelAppearanceAudit::Scene OrvelAppearanceAudit::errorScene()
 {
@@ -51,10 +33,9 @@ void OrvelAppearanceAudit::scroll(QWidget* window, bool toBottom)
     if (!window) {
         return;
     }
-    if (QLayout* layout = window->layout()) {
-        layout->activate();
-    }
-    QAbstractScrollArea* area = firstScrollArea(*window);
+    // The range of a scroll bar is right only once the content has its size.
+    settleLayout(*window);
+    QScrollArea* area = findScrollArea(window);
     if (!area) {
         return;
     }

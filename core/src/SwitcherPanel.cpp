@@ -5,8 +5,7 @@
 
 #include <ZintorCore/PanelFrame.h>
 
-#include <QBuffer>
-#include <QSaveFile>
+#include <platform/PngFile.h>
 
 namespace ZintorCore {
 namespace {
@@ -177,15 +176,10 @@ void SwitcherPanel::capture(const QString& path)
     if (image.isNull()) {
         return;
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG")) {
-        return;
-    }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size()) {
-        file.commit();
+    try {
+        platform::writePngFile(image, path);
+    } catch (const platform::PngWriteError&) {
+        // The screenshot mode reports nothing: no file is the answer.
     }
 }
 

@@ -18,7 +18,6 @@
 #include <xcb/xtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 using namespace ZintorCore;
@@ -39,14 +38,7 @@ public:
 
     bool connected() const { return !xcb_connection_has_error(connection_); }
 
-    xcb_atom_t atom(const char* name)
-    {
-        auto* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t result = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return result;
-    }
+    xcb_atom_t atom(const char* name) { return pellix::testing::internAtom(connection_, name); }
 
     xcb_window_t createApplicationWindow()
     {
@@ -69,15 +61,7 @@ public:
 
     std::uint32_t rootCardinal(const char* property)
     {
-        auto* reply = xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, root_, atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
-            nullptr);
-        std::uint32_t value = 0;
-        if (reply && xcb_get_property_value_length(reply) >= 4) {
-            std::memcpy(&value, xcb_get_property_value(reply), 4);
-        }
-        std::free(reply);
-        return value;
+        return pellix::testing::readCardinal(connection_, root_, atom(property));
     }
 
     xcb_window_t inputFocus()

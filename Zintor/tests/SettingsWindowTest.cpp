@@ -1,0 +1,319 @@
+// The settings window offscreen: when it is built, how high it is, what it keeps across
+// closing, its captures, and where the screen puts its header, cards and footer.
+#include <Zintor/SettingsWindow.h>
+
+#include "SettingsCard.h"
+#include "SettingsFooter.h"
+#include "SettingsView.h"
+
+#include <Zintor/Preferences.h>
+
+#include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppAppearance/OrvelEnvironment.h>
+#include <OrvelAppUpdater/OrvelUpdater.h>
+
+#include <AppearanceTestSupport.h>
+#include <EventLoopWait.h>
+
+#include <platform/BundleInfo.h>
+#include <platform/ManualScheduler.h>
+#include <platform/MemoryDefaultsStore.h>
+#include <platform/QtAppearanceApplier.h>
+#include <platform/RecordingAppearanceApplier.h>
+#include <platform/SimulatedLoginItem.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+using OrvelAppAppearance::OrvelAccentPalette;
+using OrvelAppAppearance::testing::RecordingIconSink;
+using OrvelAppAppearance::testing::solidIcon;
+using pellix::testing::processEventsUntil;
+using Zintor::SettingsView;
+using Zintor::SettingsWindow;
+
+namespace {
+
+TEST(SettingsWindowHeight, FollowsTheAvailableHeightWithinItsBounds)
+{
+    struct Case {
+        std::optional<QRect> available;
+        int height;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1440, 900), 820},  {QRect(0, 0, 1440, 959), 879}, {QRect(0, 0, 1440, 960), 880},
+        {QRect(0, 0, 1920, 1200), 880}, {QRect(0, 0, 800, 100), 200},  {QRect(), 880},
+        {std::nullopt, 880},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsWindow::height(c.available), c.height)
+            << (c.available ? c.available->height() : -1);
+    }
+}
+
+TEST(SettingsVersionLine, ShowsTheShortVersionOnlyWhenItIsAText)
+{
+    struct Case {
+        QJsonObject info;
+        QString line;
+    };
+    const Case cases[] = {
+        {{{"CFBundleShortVersionString", "1.4"}}, QStringLiteral("Pellix 1.4 · 应用切换在本机运行")},
+        {{}, QStringLiteral("Pellix  · 应用切换在本机运行")},
+        {{{"CFBundleShortVersionString", 1.4}}, QStringLiteral("Pellix  · 应用切换在本机运行")},
+        {{{"CFBundleShortVersionString", "%@ 2"}}, QStringLiteral("Pellix %@ 2 · 应用切换在本机运行")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zintor::settingsVersionLine(platform::BundleInfo(c.info)), c.line);
+    }
+}
+
+QColor pixel(const QImage& image, QPoint at)
+{
+    const qreal ratio = image.devicePixelRatio();
+    return image.pixelColor(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)));
+}
+
+bool near(const QColor& color, int red, int green, int blue, int tolerance = 2)
+{
+    return std::abs(color.red() - red) <= tolerance && std::abs(color.green() - green) <= tolerance &&
+           std::abs(color.blue() - blue) <= tolerance;
+}
+
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::BundleInfo::setMain(platform::BundleInfo(
+            QJsonObject{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "27"}}));
+        appearanceApplier.apply(platform::WindowAppearance::light);
+        ASSERT_TRUE(directory.isValid());
+    }
+    void TearDown() override { appearanceApplier.apply(platform::WindowAppearance::system); }
+
+    SettingsView& view() { return static_cast<SettingsView&>(*window.window()); }
+
+    // The window shown, laid out, and drawn as a capture draws it.
+    QImage render(bool scrollToBottom = false)
+    {
+        const QString path = directory.filePath(QStringLiteral("render.png"));
+        QFile::remove(path);
+        window.capture(path, scrollToBottom);
+        return QImage(path);
+    }
+
+    template <typename Widget = QWidget>
+    Widget& part(const char* name)
+    {
+        auto* widget = window.window()->findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return *widget;
+    }
+
+    QRect geometryInWindow(const QWidget& widget)
+    {
+        return QRect(widget.mapTo(window.window(), QPoint(0, 0)), widget.size());
+    }
+
+    QTemporaryDir directory;
+    platform::QtAppearanceApplier appearanceApplier;
+    platform::RecordingAppearanceApplier settingsApplier;
+    platform::SimulatedLoginItem loginItem;
+    Zintor::Preferences preferences{std::make_shared<platform::MemoryDefaultsStore>(), settingsApplier, loginItem, {}};
+    RecordingIconSink iconSink;
+    OrvelAppAppearance::OrvelAppAppearance appearance{
+        OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
+        std::make_shared<platform::MemoryDefaultsStore>(), [](OrvelAccentPalette palette) { return solidIcon(palette); },
+        iconSink};
+    platform::ManualScheduler scheduler;
+    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+                                          std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
+    int requestedPermission = 0;
+    int terminated = 0;
+    SettingsWindow window{preferences, updater, appearance, [this] { ++requestedPermission; },
+                          [this] { ++terminated; }};
+};
+
+TEST_F(SettingsWindowTest, IsBuiltOnTheFirstShowAndKeptThroughClosing)
+{
+    int loginRefreshes = 0;
+    QObject::connect(&preferences, &Zintor::Preferences::loginEnabledChanged, [&] { ++loginRefreshes; });
+    EXPECT_EQ(window.window(), nullptr);
+
+    window.show();
+    QWidget* first = window.window();
+    ASSERT_NE(first, nullptr);
+    window.show();
+    EXPECT_EQ(window.window(), first);
+    EXPECT_EQ(loginRefreshes, 2);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Pellix"));
+    EXPECT_EQ(first->size(), QSize(600, SettingsWindow::height(QGuiApplication::primaryScreen()->availableGeometry())));
+    EXPECT_EQ(first->minimumSize(), first->maximumSize());
+    EXPECT_FALSE(first->windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    first->close();
+    EXPECT_FALSE(first->isVisible());
+    window.show();
+    EXPECT_EQ(window.window(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(loginRefreshes, 3);
+}
+
+TEST_F(SettingsWindowTest, CapturesOnlyAWindowThatWasShown)
+{
+    const QString path = directory.filePath(QStringLiteral("settings.png"));
+    window.capture(path, false);
+    EXPECT_FALSE(QFile::exists(path));
+
+    window.show();
+    window.window()->close();
+    window.capture(path, false);
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window.window()->size() * window.window()->devicePixelRatioF());
+
+    // A folder that does not exist: nothing is written and nothing is thrown.
+    window.capture(directory.filePath(QStringLiteral("missing/settings.png")), false);
+    EXPECT_FALSE(QFile::exists(directory.filePath(QStringLiteral("missing/settings.png"))));
+}
+
+TEST_F(SettingsWindowTest, ScrollsToTheBottomOnlyWhenThereIsMoreToShow)
+{
+    window.show();
+    const QImage top = render();
+    EXPECT_EQ(render(true), top);
+
+    // Added just before the capture, with no turn of the event loop in between.
+    auto* tall = new QWidget;
+    tall->setFixedHeight(1500);
+    view().setCard(SettingsView::CardSlot::shortcuts, tall);
+    const QImage bottom = render(true);
+    const QScrollBar* bar = part<QScrollArea>("settingsScrollArea").verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 1000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(bottom, top);
+    // The header has scrolled away; the footer has not.
+    EXPECT_LT(geometryInWindow(part("header")).bottom(), 0);
+    EXPECT_EQ(geometryInWindow(part("footer")).bottom(), window.window()->height() - 1);
+}
+
+TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
+{
+    window.show();
+    const QImage image = render();
+
+    const QRect header = geometryInWindow(part("header"));
+    EXPECT_EQ(header.topLeft(), QPoint(28, 20));
+    EXPECT_EQ(header.width(), 600 - 2 * 28);
+    // The icon, 88 square, in the middle of the header's height, 18 before the texts.
+    const QRgb ocean = OrvelAccentPalette(OrvelAccentPalette::ocean).color().rgb();
+    const int iconLeft = 28 + SettingsWindow::titlebarControlsClearance;
+    const int iconTop = header.top() + (header.height() - 88) / 2;
+    for (const QPoint corner : {QPoint(iconLeft, iconTop), QPoint(iconLeft + 87, iconTop + 87)}) {
+        EXPECT_EQ(pixel(image, corner).rgb(), ocean) << corner.x() << "," << corner.y();
+    }
+    for (const QPoint outside : {QPoint(iconLeft - 1, iconTop + 44), QPoint(iconLeft + 88, iconTop + 44),
+                                 QPoint(iconLeft + 44, iconTop - 1), QPoint(iconLeft + 44, iconTop + 88)}) {
+        EXPECT_NE(pixel(image, outside).rgb(), ocean) << outside.x() << "," << outside.y();
+    }
+    for (const QLabel* text : part("header").findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        EXPECT_EQ(geometryInWindow(*text).left(), iconLeft + 88 + 18) << text->text().toStdString();
+    }
+    // The icon is no element of the accessibility tree; the capsule reads as a sentence.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&part("header"));
+    ASSERT_NE(accessible, nullptr);
+    QStringList names;
+    for (int index = 0; index < accessible->childCount(); ++index) {
+        names << accessible->child(index)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({QStringLiteral("Pellix"), QStringLiteral("一个字母，即刻抵达。"),
+                                  QStringLiteral("Pellix 当前Version 1.4 (27)")}));
+
+    const QRect scrollArea = geometryInWindow(part("settingsScrollArea"));
+    const QRect footer = geometryInWindow(part("footer"));
+    EXPECT_EQ(scrollArea.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(scrollArea.width(), 600);
+    // The divider's line lies between the two.
+    EXPECT_EQ(footer.top(), scrollArea.bottom() + 2);
+    EXPECT_EQ(footer.bottom(), window.window()->height() - 1);
+    const QRect quit = geometryInWindow(part("quitButton"));
+    EXPECT_EQ(quit.right(), 600 - 28 - 1);
+    EXPECT_EQ(quit.center().y(), footer.center().y());
+    EXPECT_GE(quit.top() - footer.top(), 14);
+}
+
+TEST_F(SettingsWindowTest, CardsAndSecondaryTextFollowLightAndDark)
+{
+    window.show();
+    auto* card = new Zintor::SettingsCard(16);
+    card->setFixedHeight(120);
+    view().setCard(SettingsView::CardSlot::permission, card);
+    // The centre, and the middle of the left edge, where the stroke lies inside the border.
+    const auto cardPixels = [&] {
+        const QImage image = render();
+        const QRect geometry = geometryInWindow(*card);
+        return std::pair(pixel(image, geometry.center()), pixel(image, QPoint(geometry.left(), geometry.center().y())));
+    };
+
+    const auto [light, lightEdge] = cardPixels();
+    EXPECT_TRUE(near(light, 252, 252, 252)) << light.name().toStdString();
+    EXPECT_LT(lightEdge.lightness(), light.lightness() - 8);
+
+    // The application tells its widgets of a new palette through posted events; the accent
+    // changes before they arrive.
+    appearanceApplier.apply(platform::WindowAppearance::dark);
+    appearance.select(OrvelAccentPalette::violet);
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return OrvelAppAppearance::colorScheme(card->palette()) == OrvelAppAppearance::OrvelColorScheme::dark; }));
+    const QPalette palette = view().palette();
+    EXPECT_EQ(palette.color(QPalette::PlaceholderText).rgb(), palette.color(QPalette::WindowText).rgb());
+    EXPECT_EQ(palette.color(QPalette::Highlight), OrvelAccentPalette(OrvelAccentPalette::violet).color());
+    const auto [dark, darkEdge] = cardPixels();
+    EXPECT_TRUE(near(dark, 53, 53, 56)) << dark.name().toStdString();
+    EXPECT_GT(darkEdge.lightness(), dark.lightness() + 8);
+}
+
+TEST_F(SettingsWindowTest, AnotherAccentRecoloursTheSameHeader)
+{
+    window.show();
+    QWidget* capsule = &part("versionCapsule");
+    const auto capsuleEdge = [&](const QImage& image) {
+        const QRect geometry = geometryInWindow(*capsule);
+        return pixel(image, QPoint(geometry.left() + 4, geometry.center().y()));
+    };
+    const QImage before = render();
+
+    appearance.select(OrvelAccentPalette::terracotta);
+    const QImage after = render();
+    EXPECT_EQ(&part("versionCapsule"), capsule);
+    EXPECT_NE(capsuleEdge(after), capsuleEdge(before));
+    const QColor terracotta = OrvelAccentPalette(OrvelAccentPalette::terracotta).color();
+    EXPECT_EQ(pixel(after, geometryInWindow(part("header")).topLeft() + QPoint(58 + 44, 44)).rgb(), terracotta.rgb());
+    EXPECT_EQ(view().palette().color(QPalette::Highlight), terracotta);
+    EXPECT_EQ(view().palette().color(QPalette::Link), terracotta);
+}
+
+TEST_F(SettingsWindowTest, QuitButtonCallsTheTerminationHook)
+{
+    window.show();
+    part<QAbstractButton>("quitButton").click();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(requestedPermission, 0);
+}
+
+}  // namespace
