@@ -5,6 +5,9 @@ set(PELLIX_BUNDLE "${PROJECT_BINARY_DIR}/Pellix.app")
 add_executable(Pellix src/main.cpp)
 target_link_libraries(Pellix PRIVATE Zintor OrvelAppUpdater Qt6::Widgets)
 set_target_properties(Pellix PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PELLIX_BUNDLE}/bin")
+# The key guard runs from beside the executable.
+set_target_properties(pellix-key-guard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PELLIX_BUNDLE}/bin")
+add_dependencies(Pellix pellix-key-guard)
 
 configure_file(resources/Info.json.in "${PELLIX_BUNDLE}/Info.json" @ONLY)
 configure_file(resources/AppIcon.png "${PELLIX_BUNDLE}/share/icons/AppIcon.png" COPYONLY)
@@ -17,7 +20,7 @@ set(PELLIX_DESKTOP_EXEC "\"${PELLIX_INSTALLED_BUNDLE}/bin/Pellix\"")
 configure_file(resources/com.corvane.zintor.desktop.in "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop" @ONLY)
 
 install(FILES "${PELLIX_BUNDLE}/Info.json" DESTINATION "${PELLIX_INSTALLED_BUNDLE}")
-install(TARGETS Pellix RUNTIME DESTINATION "${PELLIX_INSTALLED_BUNDLE}/bin")
+install(TARGETS Pellix pellix-key-guard RUNTIME DESTINATION "${PELLIX_INSTALLED_BUNDLE}/bin")
 install(DIRECTORY "${PELLIX_BUNDLE}/share/" DESTINATION "${PELLIX_INSTALLED_BUNDLE}/share")
 install(FILES "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop"
   DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/applications")

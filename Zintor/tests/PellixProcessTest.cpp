@@ -2,6 +2,7 @@
 // on the test desktop, stopped by pid.
 
 #include <EventLoopWait.h>
+#include <PellixProcess.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,84 +21,10 @@
 
 namespace {
 
+using pellix::testing::Pellix;
+using pellix::testing::pellixExecutable;
 using pellix::testing::processEventsUntil;
-
-// The user's folders, as a fresh account has them.
-class Sandbox {
-public:
-    Sandbox()
-    {
-        for (const char* folder : {"home", "config", "data", "cache", "runtime", "tmp"}) {
-            QDir().mkpath(path(folder));
-        }
-        ::chmod(QFile::encodeName(path("runtime")).constData(), 0700);
-    }
-
-    QString path(const char* folder) const { return root_.filePath(QString::fromLatin1(folder)); }
-    QString socket() const { return path("runtime") + QStringLiteral("/com.corvane.zintor/instance.socket"); }
-
-    QProcessEnvironment environment(bool withDisplay = true) const
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), path("home"));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        environment.insert(QStringLiteral("TMPDIR"), path("tmp"));
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("PELLIX_CLOUD_DRIVE"));
-        if (!withDisplay) {
-            environment.remove(QStringLiteral("DISPLAY"));
-        }
-        return environment;
-    }
-
-private:
-    QTemporaryDir root_;
-};
-
-// One started copy; a copy still running at the end gets SIGTERM, then SIGKILL after 5 s.
-class Pellix {
-public:
-    Pellix(const Sandbox& sandbox, const QStringList& arguments, bool withDisplay = true,
-           const QString& program = QStringLiteral(PELLIX_EXECUTABLE))
-    {
-        process_.setProcessEnvironment(sandbox.environment(withDisplay));
-        process_.start(program, arguments);
-        process_.waitForStarted(5000);
-    }
-    ~Pellix() { stop(); }
-
-    qint64 pid() const { return process_.processId(); }
-    bool running() const { return process_.state() == QProcess::Running; }
-    // The exit status once it ended within the time; -1 otherwise.
-    int waitForExit(int milliseconds = 10000)
-    {
-        if ((running() && !process_.waitForFinished(milliseconds)) || process_.exitStatus() != QProcess::NormalExit) {
-            return -1;
-        }
-        return process_.exitCode();
-    }
-    int stop()
-    {
-        if (!running()) {
-            return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-        }
-        ::kill(static_cast<pid_t>(pid()), SIGTERM);
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-            return -1;
-        }
-        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-    }
-    QString errorOutput() { return QString::fromUtf8(process_.readAllStandardError()); }
-    QString output() { return QString::fromUtf8(process_.readAllStandardOutput()); }
-
-private:
-    QProcess process_;
-};
+using pellix::testing::Sandbox;
 
 bool waitForFile(const QString& path)
 {
@@ -137,7 +64,7 @@ TEST(PellixProcessTest, TheUpdateHelperEndsWithZeroWithoutADisplay)
     // The helper acts on its own bundle, so it runs from a copy.
     Sandbox sandbox;
     const QString staged = sandbox.path("cache") + QStringLiteral("/Pellix.app");
-    const QString built = QFileInfo(QStringLiteral(PELLIX_EXECUTABLE)).dir().absoluteFilePath(QStringLiteral(".."));
+    const QString built = QFileInfo(pellixExecutable()).dir().absoluteFilePath(QStringLiteral(".."));
     QProcess copy;
     copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), QDir(built).absolutePath(), staged});
     ASSERT_TRUE(copy.waitForFinished(20000) && copy.exitCode() == 0);

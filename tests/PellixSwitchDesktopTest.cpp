@@ -1,0 +1,84 @@
+// Switching end to end with the built application: Super and Tab typed through XTEST reach
+// Pellix's keyboard tap, and the chosen fixture application comes to the front.
+#include <EventLoopWait.h>
+#include <FixtureClient.h>
+#include <PellixProcess.h>
+#include <XTestKeyboard.h>
+
+#include <platform/X11Workspace.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pellix::testing::FixtureClient;
+using pellix::testing::processEventsUntil;
+
+constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, letterA = 'a';
+
+// Alpha, Bravo and Charlie, brought to the front in that order while Pellix watches.
+class PellixSwitchDesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        workspace = platform::makeX11Workspace();
+        ASSERT_TRUE(workspace);
+        pellix = std::make_unique<pellix::testing::Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")});
+        ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(sandbox.socket()); }, 10000));
+        for (const char* name : {"Alpha", "Bravo", "Charlie"}) {
+            auto client = FixtureClient::start({"--class", name, "--title", name});
+            ASSERT_TRUE(client);
+            clients.push_back(std::move(client));
+        }
+        for (const auto& client : clients) {
+            auto application = workspace->runningApplication(client->pid());
+            ASSERT_TRUE(application && application->activate());
+            ASSERT_TRUE(processEventsUntil([&] { return frontPid() == client->pid(); }));
+        }
+    }
+
+    void TearDown() override
+    {
+        if (pellix) {
+            EXPECT_EQ(pellix->stop(), 0);
+        }
+        clients.clear();
+    }
+
+    pid_t frontPid()
+    {
+        auto front = workspace->frontmostApplication();
+        return front ? front->processIdentifier() : 0;
+    }
+
+    pellix::testing::Sandbox sandbox;
+    std::unique_ptr<platform::Workspace> workspace;
+    std::unique_ptr<pellix::testing::Pellix> pellix;
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    pellix::testing::XTestKeyboard keyboard;
+};
+
+TEST_F(PellixSwitchDesktopTest, SuperTabReleaseBringsThePreviousApplication)
+{
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    EXPECT_TRUE(processEventsUntil([&] { return frontPid() == clients.at(1)->pid(); }));
+}
+
+TEST_F(PellixSwitchDesktopTest, SuperTabAndALetterBringThatApplication)
+{
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.type(letterA);
+    EXPECT_TRUE(processEventsUntil([&] { return frontPid() == clients.at(0)->pid(); }));
+    keyboard.release(superL);
+}
+
+}  // namespace
