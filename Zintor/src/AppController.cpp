@@ -1,9 +1,13 @@
 #include <Zintor/AppController.h>
 
+#include <Zintor/ApplicationAuditScenes.h>
+#include <Zintor/ApplicationShortcutVerification.h>
+#include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/CloudDrive.h>
 #include <Zintor/Localization.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <platform/ProcessArguments.h>
 
 #include <QCoreApplication>
@@ -45,7 +49,8 @@ double doubleClickInterval()
 }  // namespace
 
 AppController::AppController(DesktopServices services, LaunchContext launch, QObject* parent)
-    : QObject(parent), services_(std::move(services)), launch_(std::move(launch))
+    : QObject(parent), services_(std::move(services)), launch_(std::move(launch)),
+      startupPalette_(QGuiApplication::palette()), diagnostics_(DiagnosticOptions::from(launch_.arguments))
 {
     // Process activities (App Nap) have no counterpart here.
     keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
@@ -57,7 +62,11 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
             : services_.standardDefaults;
     preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
                                                  services_.loginItem, cloudDriveRoot());
+    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+                                                               services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
+    settings_ = std::make_unique<SettingsWindow>(
+        *preferences_, *updater_, *appearance_, [this] { refreshPermission(); }, [this] { quit(); });
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
         localized(QStringLiteral("Pellix 应用切换器")),
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
@@ -96,9 +105,8 @@ bool AppController::has(const char* argument) const
 
 void AppController::applicationDidFinishLaunching()
 {
-    const bool preview = has("--preview");
-    const bool verify = has("--verify-app-shortcuts");
-    if (!claimSingleInstance(preview || verify)) {
+    const bool preview = diagnostics_.preview;
+    if (!claimSingleInstance(diagnostics_.runsBesideAnotherCopy())) {
         return;
     }
     // No Dock and no activation policy here: a tray application has neither.
@@ -115,6 +123,12 @@ void AppController::applicationDidFinishLaunching()
             self->refreshPermission();
         }
     };
+    scheduleSettingsScreenshot(diagnostics_, services_.scheduler, this,
+        [this] {
+            switcher_->dismiss();
+            showSettingsWindow();
+        },
+        [this](const QString& path, bool scrollToBottom) { settings_->capture(path, scrollToBottom); });
     note(QStringLiteral("switcher.start"));
     switcher_->start();
     keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
@@ -137,6 +151,8 @@ void AppController::applicationDidFinishLaunching()
     } else {
         note(QStringLiteral("openSession"));
         switcher_->openSession(false);
+        schedulePanelScreenshot(diagnostics_, services_.scheduler, this,
+                                [this](const QString& path) { panel_->capture(path); });
     }
 }
 
@@ -172,15 +188,9 @@ bool AppController::claimSingleInstance(bool exempt)
 
 void AppController::applyWindowAppearance()
 {
-    platform::WindowAppearance chosen = windowAppearance(preferences_->appearance());
-    if (has("--preview")) {
-        if (has("--dark")) {
-            chosen = platform::WindowAppearance::dark;
-        }
-        if (has("--light")) {
-            chosen = platform::WindowAppearance::light;
-        }
-    }
+    // In preview the command line's choice wins over the saved one.
+    const platform::WindowAppearance chosen =
+        diagnostics_.previewAppearance.value_or(windowAppearance(preferences_->appearance()));
     services_.appearanceApplier.apply(chosen);
 }
 
@@ -191,7 +201,19 @@ void AppController::buildMenu()
 
 bool AppController::runAppearanceAudit()
 {
-    return false;
+    if (!OrvelAppAppearance::OrvelAppearanceAudit::requested(launch_.arguments)) {
+        return false;
+    }
+    note(QStringLiteral("appearanceAudit"));
+    std::vector<OrvelAppAppearance::OrvelAppearanceAudit::Scene> scenes = applicationAuditScenes({
+        [this] { switcher_->dismiss(); },
+        [this] { showSettingsWindow(); },
+        [this] { return settingsWindow(); },
+        [this] { return switcher_->openSession(false); },
+        [this] { return panel_->window(); },
+    });
+    return OrvelAppAppearance::OrvelAppearanceAudit::runIfRequested(std::move(scenes), services_.appearanceApplier,
+                                                                    startupPalette_, services_.scheduler);
 }
 
 void AppController::refreshPermission()
@@ -267,16 +289,7 @@ void AppController::quit()
 void AppController::showSettingsWindow()
 {
     note(QStringLiteral("showSettings"));
-    if (!settings_) {
-        // The settings screen is made on first use and kept; until its content exists the
-        // window carries the title alone.
-        settings_ = std::make_unique<QWidget>();
-        settings_->setWindowTitle(localized(QStringLiteral("Pellix 设置")));
-        settings_->resize(520, 360);
-    }
     settings_->show();
-    settings_->raise();
-    settings_->activateWindow();
 }
 
 void AppController::terminate(int status)

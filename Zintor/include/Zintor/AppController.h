@@ -1,14 +1,18 @@
 #pragma once
 
 #include <Zintor/DesktopServices.h>
+#include <Zintor/DiagnosticOptions.h>
 #include <Zintor/KeyboardTap.h>
 #include <Zintor/Preferences.h>
+#include <Zintor/SettingsWindow.h>
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
+#include <OrvelAppUpdater/OrvelUpdater.h>
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include <ZintorCore/SwitcherPanel.h>
 
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -61,7 +65,7 @@ public:
     ZintorCore::SwitcherPanel& panel() { return *panel_; }
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
     // The settings window once it was first shown, else null.
-    QWidget* settingsWindow() const { return settings_.get(); }
+    QWidget* settingsWindow() const { return settings_->window(); }
     bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
 
     // Told the name of each step the application takes, in order.
@@ -87,7 +91,11 @@ private:
     std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
-    std::unique_ptr<QWidget> settings_;
+    std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
+    std::unique_ptr<SettingsWindow> settings_;
+    // The desktop's palette before Pellix applies its own appearance.
+    QPalette startupPalette_;
+    DiagnosticOptions diagnostics_;
     std::unique_ptr<platform::RepeatingTimer> permissionTimer_;
     std::optional<bool> lastPermission_;
     bool terminated_ = false;
