@@ -1,10 +1,15 @@
 #include <Zintor/AppController.h>
 
 #include <Zintor/ApplicationAuditScenes.h>
+#include <Zintor/ApplicationMenus.h>
 #include <Zintor/ApplicationShortcutVerification.h>
 #include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/CloudDrive.h>
+#include <Zintor/ConflictingSwitcher.h>
 #include <Zintor/Localization.h>
+#include <Zintor/RabbitMenuIcon.h>
+
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
@@ -21,9 +26,6 @@
 
 namespace Zintor {
 namespace {
-
-constexpr double permissionInterval = 2.0;
-constexpr double permissionTolerance = 0.1;
 
 std::optional<QString> failureMessage(ZintorCore::ApplicationActivationFailure failure)
 {
@@ -72,10 +74,19 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
         services_.windowServer);
     configureSwitcher();
+    supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
+        [&trust = services_.trust] { return trust.isTrusted(); }, findConflictingSwitcher, *keyboard_,
+        *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
+        [this](bool on) {
+            if (enabledItem_) {
+                enabledItem_->setChecked(on);
+            }
+        }});
 }
 
 AppController::~AppController()
 {
+    supervisor_.reset();
     keyboard_.reset();
 }
 
@@ -129,6 +140,12 @@ void AppController::applicationDidFinishLaunching()
             showSettingsWindow();
         },
         [this](const QString& path, bool scrollToBottom) { settings_->capture(path, scrollToBottom); });
+    statusItem_->setVisible(preferences_->showsMenuBarIcon());
+    preferences_->onMenuBarVisibilityChanged = [self = QPointer(this)] {
+        if (self) {
+            self->statusItem_->setVisible(self->preferences_->showsMenuBarIcon());
+        }
+    };
     note(QStringLiteral("switcher.start"));
     switcher_->start();
     keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
@@ -138,12 +155,7 @@ void AppController::applicationDidFinishLaunching()
     if (!preview) {
         refreshPermission();
         note(QStringLiteral("permissionTimer.start"));
-        permissionTimer_ = services_.scheduler.repeating(permissionInterval, permissionTolerance,
-            [self = QPointer(this)] {
-                if (self) {
-                    self->refreshPermission();
-                }
-            });
+        supervisor_->startTimer();
         if (!launch_.launchedAsLoginItem) {
             switcher_->dismiss();
             showSettingsWindow();
@@ -153,6 +165,19 @@ void AppController::applicationDidFinishLaunching()
         switcher_->openSession(false);
         schedulePanelScreenshot(diagnostics_, services_.scheduler, this,
                                 [this](const QString& path) { panel_->capture(path); });
+    }
+    if (diagnostics_.verifyAppShortcuts) {
+        note(QStringLiteral("verifyAppShortcuts"));
+        ApplicationShortcutVerification::run(
+            services_.scheduler,
+            [self = QPointer(this)](const QKeySequence& shortcut) {
+                return self && self->keyEquivalents_->perform(shortcut);
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
     }
 }
 
@@ -197,6 +222,22 @@ void AppController::applyWindowAppearance()
 void AppController::buildMenu()
 {
     note(QStringLiteral("buildMenu"));
+    // No updater runs in the controller yet, so checking for updates has nothing to ask.
+    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, {}, [this] { quit(); }};
+
+    // The toolkit's tray icon always has its button: the image, tool tip and menu are set
+    // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    statusItem_->setIcon(RabbitMenuIcon::icon(RabbitMenuIcon::trayColor(startupPalette_)));
+    statusItem_->setToolTip(localized(QStringLiteral("Pellix · 首字母切换")));
+    StatusMenu status = buildStatusMenu(actions, preferences_->enabled());
+    statusMenu_ = std::move(status.menu);
+    enabledItem_ = status.enabledItem;
+    OrvelAppAppearance::OrvelStatusMenu::attach(statusItem_.get(), statusMenu_.get());
+
+    mainMenu_ = buildMainMenu(actions);
+    keyEquivalents_ = std::make_unique<KeyEquivalentDispatcher>(*mainMenu_);
+    QCoreApplication::instance()->installEventFilter(keyEquivalents_.get());
 }
 
 bool AppController::runAppearanceAudit()
@@ -219,17 +260,7 @@ bool AppController::runAppearanceAudit()
 void AppController::refreshPermission()
 {
     note(QStringLiteral("refreshPermission"));
-    const bool trusted = services_.trust.isTrusted();
-    lastPermission_ = trusted;
-    preferences_->setTrusted(trusted);
-    if (trusted && preferences_->enabled()) {
-        if (!keyboard_->isInstalled()) {
-            keyboard_->start();
-        }
-    } else if (keyboard_->isInstalled()) {
-        keyboard_->stop();
-    }
-    preferences_->setListening(keyboard_->isInstalled());
+    supervisor_->refresh();
 }
 
 bool AppController::applicationShouldHandleReopen()
@@ -262,9 +293,9 @@ void AppController::applicationWillTerminate()
     switcher_->stop();
     note(QStringLiteral("keyboard.stop"));
     keyboard_->stop();
-    if (permissionTimer_) {
+    if (supervisor_->timerRunning()) {
         note(QStringLiteral("permissionTimer.invalidate"));
-        permissionTimer_->invalidate();
+        supervisor_->stopTimer();
     }
     note(QStringLiteral("panel.hide"));
     panel_->hide();

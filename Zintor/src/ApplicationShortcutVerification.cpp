@@ -4,8 +4,6 @@
 #include <OrvelAppAppearance/TitledWindows.h>
 #include <platform/Scheduler.h>
 
-#include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,13 +95,16 @@ void ApplicationShortcutVerification::run(Host host)
     std::make_shared<Verification>(std::move(host))->start();
 }
 
-void ApplicationShortcutVerification::run(platform::Scheduler& scheduler, const QWidget& mainMenu,
+void ApplicationShortcutVerification::run(platform::Scheduler& scheduler, Perform perform,
                                           std::function<void()> terminate)
 {
     run(Host{
         scheduler,
         [] { return static_cast<int>(OrvelAppAppearance::visibleTitledWindows().size()); },
-        [&mainMenu](const QString& key, int keyCode) { return send(mainMenu, key, keyCode); },
+        [perform = std::move(perform)](const QString& key, int keyCode) {
+            const QKeySequence shortcut = commandShortcut(key, keyCode);
+            return !shortcut.isEmpty() && perform(shortcut);
+        },
         [](const QString& line) { printLine(stdout, line); },
         [](const QString& line) { printLine(stderr, line); },
         std::move(terminate),
@@ -112,13 +113,12 @@ void ApplicationShortcutVerification::run(platform::Scheduler& scheduler, const 
     });
 }
 
-bool ApplicationShortcutVerification::send(const QWidget& mainMenu, const QString& key, int keyCode)
+QKeySequence ApplicationShortcutVerification::commandShortcut(const QString& key, int keyCode)
 {
     if (key.isEmpty() || keyOfCode(keyCode) != key) {
-        return false;
+        return {};
     }
-    return OrvelAppAppearance::performKeyEquivalent(
-        mainMenu, OrvelAppAppearance::keySequence(key, OrvelAppAppearance::CommandModifier));
+    return OrvelAppAppearance::keySequence(key, OrvelAppAppearance::CommandModifier);
 }
 
 }  // namespace Zintor

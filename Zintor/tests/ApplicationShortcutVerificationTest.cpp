@@ -132,17 +132,24 @@ TEST(ApplicationShortcutVerification, KeysReachTheMainMenuAsCtrlEquivalents)
     // Nothing active: the close goes to the visible titled window.
     QApplication::setActiveWindow(nullptr);
 
-    EXPECT_FALSE(ApplicationShortcutVerification::send(mainMenu, QStringLiteral("w"), 43));
-    EXPECT_FALSE(ApplicationShortcutVerification::send(mainMenu, QStringLiteral("q"), 12));
-    EXPECT_TRUE(settings.isVisible());
-    EXPECT_TRUE(ApplicationShortcutVerification::send(mainMenu, QStringLiteral("w"), 13));
+    const auto send = [](const QWidget& menu, const char* key, int code) {
+        const QKeySequence shortcut = ApplicationShortcutVerification::commandShortcut(QString::fromLatin1(key), code);
+        return !shortcut.isEmpty() && OrvelAppAppearance::performKeyEquivalent(menu, shortcut);
+    };
+    EXPECT_EQ(ApplicationShortcutVerification::commandShortcut(QStringLiteral("w"), 13), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(ApplicationShortcutVerification::commandShortcut(QStringLiteral(","), 43),
+              QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_TRUE(ApplicationShortcutVerification::commandShortcut(QStringLiteral("w"), 43).isEmpty());
+    EXPECT_TRUE(ApplicationShortcutVerification::commandShortcut(QStringLiteral("q"), 12).isEmpty());
+
+    EXPECT_TRUE(send(mainMenu, "w", 13));
     EXPECT_FALSE(settings.isVisible());
     EXPECT_TRUE(OrvelAppAppearance::visibleTitledWindows().isEmpty());
-    EXPECT_TRUE(ApplicationShortcutVerification::send(mainMenu, QStringLiteral(","), 43));
+    EXPECT_TRUE(send(mainMenu, ",", 43));
     EXPECT_TRUE(settings.isVisible());
 
     QMenu bare;
-    EXPECT_FALSE(ApplicationShortcutVerification::send(bare, QStringLiteral("w"), 13));
+    EXPECT_FALSE(send(bare, "w", 13));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <Zintor/DesktopServices.h>
 #include <Zintor/DiagnosticOptions.h>
+#include <Zintor/KeyEquivalentDispatcher.h>
 #include <Zintor/KeyboardTap.h>
+#include <Zintor/PermissionSupervisor.h>
 #include <Zintor/Preferences.h>
 #include <Zintor/SettingsWindow.h>
 
@@ -11,9 +13,11 @@
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include <ZintorCore/SwitcherPanel.h>
 
+#include <QMenu>
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <functional>
@@ -66,7 +70,12 @@ public:
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
     // The settings window once it was first shown, else null.
     QWidget* settingsWindow() const { return settings_->window(); }
-    bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
+    bool permissionTimerRunning() const { return supervisor_->timerRunning(); }
+    // The tray icon, its menu with the pause / resume item, and the main menu, once built.
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    QMenu* statusMenu() const { return statusMenu_.get(); }
+    QAction* enabledItem() const { return enabledItem_; }
+    QMenu* mainMenu() const { return mainMenu_.get(); }
 
     // Told the name of each step the application takes, in order.
     std::function<void(const QString& step)> journal;
@@ -93,11 +102,17 @@ private:
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
     std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
     std::unique_ptr<SettingsWindow> settings_;
-    // The desktop's palette before Pellix applies its own appearance.
+    std::unique_ptr<PermissionSupervisor> supervisor_;
+    // The desktop's palette before Pellix applies its own appearance: the tray icon's colour
+    // follows the panel, not Pellix.
     QPalette startupPalette_;
+    // The tray host often starts after Pellix: the icon exists, bound to its menu, either way.
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    std::unique_ptr<QMenu> statusMenu_;
+    QAction* enabledItem_ = nullptr;
+    std::unique_ptr<QMenu> mainMenu_;
+    std::unique_ptr<KeyEquivalentDispatcher> keyEquivalents_;
     DiagnosticOptions diagnostics_;
-    std::unique_ptr<platform::RepeatingTimer> permissionTimer_;
-    std::optional<bool> lastPermission_;
     bool terminated_ = false;
 };
 

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QString>
 
 #include <functional>
-
-class QWidget;
 
 namespace platform {
 class Scheduler;
@@ -41,13 +40,16 @@ public:
         std::function<void()> exitWithFailure;
     };
 
-    // Starts the self-test on this process: the keys go to mainMenu, which must outlive it.
-    static void run(platform::Scheduler& scheduler, const QWidget& mainMenu, std::function<void()> terminate);
+    // Offers a shortcut to the application's key equivalents; true when the main menu performed it.
+    using Perform = std::function<bool(const QKeySequence& shortcut)>;
+
+    // Starts the self-test on this process, its keys offered to perform.
+    static void run(platform::Scheduler& scheduler, Perform perform, std::function<void()> terminate);
     static void run(Host host);
 
-    // The key press with Command as the main menu reads it: true when the menu performed it.
-    // False for a key code that is not the key's (13 is "w", 43 is ",").
-    static bool send(const QWidget& mainMenu, const QString& key, int keyCode);
+    // The in-application shortcut of the key pressed with Command ("w" is Ctrl+W); empty when
+    // the virtual key code is not the key's (13 is "w", 43 is ",").
+    static QKeySequence commandShortcut(const QString& key, int keyCode);
 };
 
 }  // namespace Zintor
