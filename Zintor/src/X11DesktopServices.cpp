@@ -44,6 +44,8 @@ std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
 }  // namespace
 
 struct X11DesktopServices::Parts {
+    explicit Parts(const std::string& keyGuard) : keySource(platform::makeKeyEventThread(keyGuard)) {}
+
     std::unique_ptr<xcb_connection_t, Disconnect> layoutConnection{connectOrThrow()};
     platform::X11KeyboardLayout layout{layoutConnection.get()};
     platform::QtScheduler scheduler;
@@ -56,10 +58,10 @@ struct X11DesktopServices::Parts {
     platform::XdgAutostartLoginItem loginItem = platform::XdgAutostartLoginItem::forThisProcess();
     std::unique_ptr<platform::AccessibilityTrust> trust = platform::makeX11AccessibilityTrust();
     platform::LocalInstanceRegistry instanceRegistry{QStringLiteral("com.corvane.zintor")};
-    std::unique_ptr<platform::KeyEventThread> keySource = platform::makeKeyEventThread();
+    std::unique_ptr<platform::KeyEventThread> keySource;
 };
 
-X11DesktopServices::X11DesktopServices() : parts_(std::make_unique<Parts>()) {}
+X11DesktopServices::X11DesktopServices(const std::string& keyGuard) : parts_(std::make_unique<Parts>(keyGuard)) {}
 
 X11DesktopServices::~X11DesktopServices() = default;
 

@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         QApplication::setQuitOnLastWindowClosed(false);
-        desktop_.emplace();
+        desktop_.emplace(PELLIX_KEY_GUARD);
         // As a login launch: the settings window stays closed until a test opens it.
         app_ = std::make_unique<Zintor::AppController>(
             desktop_->services(), Zintor::LaunchContext{{QStringLiteral("Pellix")}, true});

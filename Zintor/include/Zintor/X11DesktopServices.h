@@ -2,7 +2,10 @@
 
 #include <Zintor/DesktopServices.h>
 
+#include <platform/KeySource.h>
+
 #include <memory>
+#include <string>
 
 struct xcb_connection_t;
 
@@ -13,7 +16,8 @@ namespace Zintor {
 // display lacks.
 class X11DesktopServices {
 public:
-    X11DesktopServices();
+    // keyGuard: the key guard executable the keyboard tap runs (see platform/KeySource.h).
+    explicit X11DesktopServices(const std::string& keyGuard = platform::keyGuardBesideExecutable());
     ~X11DesktopServices();
     X11DesktopServices(const X11DesktopServices&) = delete;
     X11DesktopServices& operator=(const X11DesktopServices&) = delete;
