@@ -12,11 +12,11 @@
 //   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
 //   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
 #include "DamageWatcher.h"
-#include "road/SwitcherRoad.h"
 
 #include <ChildProcess.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
+#include <ShippedApplication.h>
 #include <XTestKeyboard.h>
 
 #include <platform/ProcessStat.h>
@@ -49,7 +49,7 @@ using pellix::bench::Clock;
 using pellix::bench::DamageWatcher;
 using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
-using pellix::testing::SwitcherRoad;
+using pellix::testing::ShippedApplication;
 using pellix::testing::XTestKeyboard;
 
 constexpr xcb_keysym_t superL = 0xffeb, altL = 0xffe9, controlL = 0xffe3, tab = 0xff09, escape = 0xff1b;
@@ -89,7 +89,7 @@ std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
 }
 
 // The desktop every scenario runs on: the fixture applications (hostile clients beside when
-// asked), the switch road as the application wires it, an XTEST keyboard and the outside
+// asked), the application controller as it ships, an XTEST keyboard and the outside
 // watcher.
 class Desktop {
 public:
@@ -108,8 +108,8 @@ public:
             if (hostile_.empty())
                 return false;
         }
-        road_ = std::make_unique<SwitcherRoad>();
-        road_->panel().setOnFramePainted([this] {
+        road_ = std::make_unique<ShippedApplication>();
+        road_->app().panel().setOnFramePainted([this] {
             ++paints_;
             if (!painted_)
                 painted_ = Clock::now();
@@ -117,7 +117,7 @@ public:
         return road_->start() && watcher_.isAvailable();
     }
 
-    SwitcherRoad& road() { return *road_; }
+    ShippedApplication& road() { return *road_; }
     void forgetClientLines()
     {
         for (const auto& client : clients_)
@@ -125,7 +125,7 @@ public:
     }
     XTestKeyboard& keyboard() { return keyboard_; }
     DamageWatcher& watcher() { return watcher_; }
-    xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(road_->panel().window()->winId()); }
+    xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(road_->app().panel().window()->winId()); }
 
     void beginRound()
     {
@@ -139,7 +139,7 @@ public:
 private:
     std::vector<std::unique_ptr<FixtureClient>> clients_;
     std::vector<std::unique_ptr<FixtureClient>> hostile_;
-    std::unique_ptr<SwitcherRoad> road_;
+    std::unique_ptr<ShippedApplication> road_;
     XTestKeyboard keyboard_;
     DamageWatcher watcher_;
     std::optional<Clock::time_point> painted_;
@@ -312,7 +312,7 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
 {
     XTestKeyboard& keyboard = desktop.keyboard();
     DamageWatcher& watcher = desktop.watcher();
-    SwitcherRoad& road = desktop.road();
+    ShippedApplication& road = desktop.road();
     const int warmUp = std::min(50, switches / 4);
     const xcb_window_t panel = desktop.panelWindow();
     long before = 0, heapBefore = 0;
@@ -331,15 +331,14 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
         keyboard.release(superL);
         if (!processEventsUntil([&] { return !watcher.isMapped(panel) && road.isIdle(); }))
             return false;
-        road.tap().stop();
-        if (!road.tap().start())
+        if (!road.pauseAndResume())
             return false;
         desktop.forgetClientLines();
     }
     const long after = residentKilobytes(), heapAfter = heapKilobytes();
     const int counted = switches - warmUp;
     const double rounds = std::max(1, counted);
-    std::printf("\nMemory at %d apps over %d switches (half of them activating, tap stopped and started between): resident %ld KB -> %ld KB"
+    std::printf("\nMemory at %d apps over %d switches (half of them activating, switching paused and resumed between): resident %ld KB -> %ld KB"
                 " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
                 applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
                 heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);

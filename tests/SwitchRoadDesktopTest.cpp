@@ -1,10 +1,10 @@
 // Switching end to end on a real X server: Super and Tab typed through XTEST reach the
-// keyboard tap, the controller opens a session over the fixture applications, the panel
-// shows it, and the release brings the chosen application to the front.
-#include "road/SwitcherRoad.h"
-
+// keyboard tap of the application controller as it ships, its switcher opens a session over
+// the fixture applications, the panel shows it, and the release brings the chosen
+// application to the front.
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
+#include <ShippedApplication.h>
 #include <XTestKeyboard.h>
 
 #include <platform/X11Workspace.h>
@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
-using pellix::testing::SwitcherRoad;
+using pellix::testing::ShippedApplication;
 
 constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, escape = 0xff1b, letterA = 'a', f5 = 0xffc2, right = 0xff53,
                        returnKey = 0xff0d;
@@ -58,7 +58,7 @@ protected:
         setenv("XDG_DATA_HOME", qPrintable(dataHome.path()), 1);
         setenv("XDG_DATA_DIRS", qPrintable(dataHome.filePath("none")), 1);
 
-        road = std::make_unique<SwitcherRoad>();
+        road = std::make_unique<ShippedApplication>();
         ASSERT_TRUE(road->start());
         // Added after the controller's observers, so it is told after them.
         road->workspace().addObserver(platform::WorkspaceEvent::applicationActivated,
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         if (road)
-            road->controller().dismiss();
+            road->app().switcher().dismiss();
         road.reset();
         clients.clear();
     }
@@ -130,50 +130,50 @@ protected:
     QTemporaryDir dataHome;
     std::vector<pid_t> activated;
     std::vector<std::unique_ptr<FixtureClient>> clients;
-    std::unique_ptr<SwitcherRoad> road;
+    std::unique_ptr<ShippedApplication> road;
     pellix::testing::XTestKeyboard keyboard;
 };
 
 TEST_F(SwitchRoadDesktopTest, TheSessionListsTheMostRecentFirstWithTheEntriesNamesAndIcons)
 {
-    ASSERT_TRUE(road->controller().openSession(false));
-    const auto& apps = road->controller().session()->apps();
+    ASSERT_TRUE(road->app().switcher().openSession(false));
+    const auto& apps = road->app().switcher().session()->apps();
     std::vector<std::string> names;
     for (const auto& app : apps) {
         if (app.id() == pidOf(0) || app.id() == pidOf(1) || app.id() == pidOf(2))
             names.push_back(app.name());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Charlie Maps", "Bravo Mail", "Alpha Editor"}));
-    EXPECT_EQ(road->controller().session()->selectedID(), pidOf(1));
+    EXPECT_EQ(road->app().switcher().session()->selectedID(), pidOf(1));
 
     // The icons arrive on a later turn of the main loop, from the entries' files.
-    ASSERT_TRUE(processEventsUntil([&] { return road->panel().model().icons().contains(pidOf(0)); }));
-    EXPECT_EQ(road->panel().model().icons().value(pidOf(0)).pixelColor(32, 32), QColor(Qt::red));
-    EXPECT_EQ(road->panel().model().icons().value(pidOf(2)).pixelColor(32, 32), QColor(Qt::blue));
+    ASSERT_TRUE(processEventsUntil([&] { return road->app().panel().model().icons().contains(pidOf(0)); }));
+    EXPECT_EQ(road->app().panel().model().icons().value(pidOf(0)).pixelColor(32, 32), QColor(Qt::red));
+    EXPECT_EQ(road->app().panel().model().icons().value(pidOf(2)).pixelColor(32, 32), QColor(Qt::blue));
 
     // Bravo quits while the panel is open: its tile goes, and Alpha, which took its place,
     // is selected.
     const pid_t bravo = pidOf(1);
     clients.at(1)->stop();
     ASSERT_TRUE(processEventsUntil([&] {
-        const auto& session = road->controller().session();
+        const auto& session = road->app().switcher().session();
         return session && std::none_of(session->apps().begin(), session->apps().end(),
                                        [&](const ZintorCore::AppEntry& app) { return app.id() == bravo; });
     }));
-    EXPECT_EQ(road->controller().session()->selectedID(), pidOf(0));
+    EXPECT_EQ(road->app().switcher().session()->selectedID(), pidOf(0));
 }
 
 TEST_F(SwitchRoadDesktopTest, SuperTabReleaseBringsThePreviousApplication)
 {
     keyboard.press(superL);
     keyboard.type(tab);
-    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
-    EXPECT_TRUE(road->panel().window()->isVisible());
+    ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
+    EXPECT_TRUE(road->app().panel().window()->isVisible());
     keyboard.release(superL);
 
     ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
     EXPECT_TRUE(switchEnded());
-    EXPECT_FALSE(road->panel().window()->isVisible());
+    EXPECT_FALSE(road->app().panel().window()->isVisible());
 }
 
 TEST_F(SwitchRoadDesktopTest, TwoTabsBringTheOneBefore)
@@ -197,7 +197,7 @@ TEST_F(SwitchRoadDesktopTest, AKeyPassedOnRightBeforeTheReleaseStillEndsTheSessi
         SCOPED_TRACE(key);
         keyboard.press(superL);
         keyboard.type(tab);
-        ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+        ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
         keyboard.strokes({{true, key}, {false, key}, {false, superL}});
         ASSERT_TRUE(processEventsUntil([&] { return frontPid() == previous; }));
         EXPECT_TRUE(switchEnded());
@@ -212,7 +212,7 @@ TEST_F(SwitchRoadDesktopTest, ALetterWithOneMatchSwitchesAtOnce)
     keyboard.type(letterA);
     // Super is still held: the application comes to the front and the panel goes without
     // waiting for the release.
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0) && !road->controller().session(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0) && !road->app().switcher().session(); }));
     keyboard.release(superL);
     EXPECT_TRUE(switchEnded());
 }
@@ -220,10 +220,10 @@ TEST_F(SwitchRoadDesktopTest, ALetterWithOneMatchSwitchesAtOnce)
 TEST_F(SwitchRoadDesktopTest, EscapeChangesNothing)
 {
     int activations = 0;
-    road->controller().onActivationRequest = [&](ZintorCore::ProcessID) { ++activations; };
+    road->app().switcher().onActivationRequest = [&](ZintorCore::ProcessID) { ++activations; };
     keyboard.press(superL);
     keyboard.type(tab);
-    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
     keyboard.type(escape);
     keyboard.release(superL);
 
@@ -254,13 +254,13 @@ TEST_F(SwitchRoadDesktopTest, AProgramThatRefusesTheFocusComesToTheFrontByRaisin
     auto clock = FixtureClient::start({"--class", "Dclock", "--no-input"});
     ASSERT_TRUE(clock);
     std::vector<ZintorCore::ApplicationActivationFailure> failures;
-    road->controller().onFailure = [&](ZintorCore::ApplicationActivationFailure failure) { failures.push_back(failure); };
+    road->app().switcher().onFailure = [&](ZintorCore::ApplicationActivationFailure failure) { failures.push_back(failure); };
 
     // Its letter alone chooses it; the panel goes once the activation is confirmed.
     keyboard.press(superL);
     keyboard.type(tab);
     keyboard.type('d');
-    ASSERT_TRUE(processEventsUntil([&] { return !road->controller().session() && frontPid() == clock->pid(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return !road->app().switcher().session() && frontPid() == clock->pid(); }));
     keyboard.release(superL);
     EXPECT_TRUE(switchEnded());
     EXPECT_TRUE(failures.empty());
@@ -288,14 +288,14 @@ TEST_F(SwitchRoadDesktopTest, AHostileClientBesideCostsTheSwitchNothing)
     for (int round = 0; round < 2; ++round) {
         keyboard.press(superL);
         keyboard.type(tab);
-        ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); })) << round;
-        EXPECT_TRUE(road->panel().window()->isVisible());
-        const auto& apps = road->controller().session()->apps();
+        ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); })) << round;
+        EXPECT_TRUE(road->app().panel().window()->isVisible());
+        const auto& apps = road->app().switcher().session()->apps();
         const auto evil = std::find_if(apps.begin(), apps.end(),
                                        [&](const ZintorCore::AppEntry& app) { return app.id() == names->pid(); });
         ASSERT_NE(evil, apps.end());
         EXPECT_EQ(evil->name(), "EvilName");
-        const pid_t chosen = road->controller().session()->selectedID().value_or(0);
+        const pid_t chosen = road->app().switcher().session()->selectedID().value_or(0);
         keyboard.release(superL);
         ASSERT_TRUE(processEventsUntil([&] { return frontPid() == chosen; })) << round;
         EXPECT_TRUE(switchEnded());
@@ -312,10 +312,39 @@ TEST_F(SwitchRoadDesktopTest, AFifoWhereADesktopEntryWasBlocksNothing)
     // The entry's icon is read when the panel first shows Bravo.
     keyboard.press(superL);
     keyboard.type(tab);
-    ASSERT_TRUE(processEventsUntil([&] { return road->controller().session().has_value(); }));
-    ASSERT_TRUE(processEventsUntil([&] { return road->panel().model().icons().contains(pidOf(0)); }));
+    ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
+    ASSERT_TRUE(processEventsUntil([&] { return road->app().panel().model().icons().contains(pidOf(0)); }));
     keyboard.release(superL);
     ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    EXPECT_TRUE(switchEnded());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SwitchRoadDesktopTest, WhilePausedSuperTabReachesTheFocusedWindow)
+{
+    road->app().toggleEnabled();
+    ASSERT_FALSE(road->app().keyboard().isInstalled());
+    const std::uint32_t window = clients.at(2)->windows().front();
+    keyboard.focus(window);
+    ASSERT_TRUE(clients.at(2)->waitForLine("focus-in " + std::to_string(window)));
+
+    keyboard.press(superL);
+    keyboard.type(tab);
+    keyboard.release(superL);
+    EXPECT_TRUE(clients.at(2)->waitForLine("key " + std::to_string(window) + " " +
+                                           std::to_string(keyboard.keycode(tab))));
+    EXPECT_FALSE(road->app().switcher().session().has_value());
+
+    // Resumed, the same keys open the switcher again.
+    road->app().toggleEnabled();
+    ASSERT_TRUE(road->app().keyboard().isInstalled());
+    keyboard.press(superL);
+    keyboard.type(tab);
+    EXPECT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
+    keyboard.release(superL);
     EXPECT_TRUE(switchEnded());
 }
 

@@ -134,6 +134,10 @@ void AppController::applicationDidFinishLaunching()
             self->refreshPermission();
         }
     };
+    if (!preview) {
+        note(QStringLiteral("updater.startAutomaticChecks"));
+        updater_->startAutomaticChecks();
+    }
     scheduleSettingsScreenshot(diagnostics_, services_.scheduler, this,
         [this] {
             switcher_->dismiss();
@@ -310,6 +314,11 @@ void AppController::showSettings()
 {
     switcher_->dismiss();
     showSettingsWindow();
+}
+
+void AppController::checkForUpdates()
+{
+    updater_->checkForUpdates(true);
 }
 
 void AppController::quit()

@@ -44,7 +44,11 @@ std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
 }  // namespace
 
 struct X11DesktopServices::Parts {
-    explicit Parts(const std::string& keyGuard) : keySource(platform::makeKeyEventThread(keyGuard)) {}
+    Parts(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> settings)
+        : keySource(platform::makeKeyEventThread(keyGuard)),
+          defaults(settings ? std::move(settings) : platform::standardDefaults())
+    {
+    }
 
     std::unique_ptr<xcb_connection_t, Disconnect> layoutConnection{connectOrThrow()};
     platform::X11KeyboardLayout layout{layoutConnection.get()};
@@ -59,9 +63,18 @@ struct X11DesktopServices::Parts {
     std::unique_ptr<platform::AccessibilityTrust> trust = platform::makeX11AccessibilityTrust();
     platform::LocalInstanceRegistry instanceRegistry{QStringLiteral("com.corvane.zintor")};
     std::unique_ptr<platform::KeyEventThread> keySource;
+    std::shared_ptr<platform::DefaultsStore> defaults;
 };
 
-X11DesktopServices::X11DesktopServices(const std::string& keyGuard) : parts_(std::make_unique<Parts>(keyGuard)) {}
+X11DesktopServices::X11DesktopServices(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> defaults)
+    : parts_(std::make_unique<Parts>(keyGuard, std::move(defaults)))
+{
+}
+
+platform::Workspace& X11DesktopServices::workspace()
+{
+    return *parts_->workspace;
+}
 
 X11DesktopServices::~X11DesktopServices() = default;
 
@@ -81,7 +94,7 @@ DesktopServices X11DesktopServices::services()
         parts_->loginItem,
         *parts_->trust,
         parts_->instanceRegistry,
-        platform::standardDefaults(),
+        parts_->defaults,
     };
 }
 

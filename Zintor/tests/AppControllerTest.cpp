@@ -116,7 +116,7 @@ TEST_F(AppControllerTest, ANormalLaunchRunsItsStepsInOrderAndShowsTheSettings)
 {
     auto& app = launch();
     EXPECT_THAT(journal, ElementsAre("registry.claim", "instance.held", "applyApplicationIcon", "buildMenu",
-                                     "switcher.start", "refreshPermission", "permissionTimer.start", "showSettings"));
+                                     "updater.startAutomaticChecks", "switcher.start", "refreshPermission", "permissionTimer.start", "showSettings"));
     ASSERT_NE(app.settingsWindow(), nullptr);
     EXPECT_TRUE(app.settingsWindow()->isVisible());
     EXPECT_TRUE(app.keyboard().isInstalled());
@@ -174,6 +174,7 @@ TEST_F(AppControllerTest, PreviewOpensASessionWithoutPermissionCheckTimerOrTap)
     auto& app = launch({QStringLiteral("--preview")});
     EXPECT_TRUE(app.switcher().session().has_value());
     EXPECT_THAT(journal, Not(Contains("refreshPermission")));
+    EXPECT_THAT(journal, Not(Contains("updater.startAutomaticChecks")));
     EXPECT_FALSE(app.permissionTimerRunning());
     EXPECT_FALSE(app.keyboard().isInstalled());
     EXPECT_EQ(app.settingsWindow(), nullptr);

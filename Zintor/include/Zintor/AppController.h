@@ -59,6 +59,7 @@ public:
     // The actions of the menus.
     void toggleEnabled();
     void showSettings();
+    void checkForUpdates();
     void quit();
 
     // Read-only views for tests and measurements.
@@ -68,6 +69,7 @@ public:
     ZintorCore::ApplicationSwitcherController& switcher() { return *switcher_; }
     ZintorCore::SwitcherPanel& panel() { return *panel_; }
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
+    const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
     QWidget* settingsWindow() const { return settings_->window(); }
     bool permissionTimerRunning() const { return supervisor_->timerRunning(); }
@@ -97,10 +99,10 @@ private:
     LaunchContext launch_;
     std::unique_ptr<KeyboardTap> keyboard_;
     std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
     std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> appearance_;
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
-    std::unique_ptr<OrvelAppUpdater::OrvelUpdater> updater_;
     std::unique_ptr<SettingsWindow> settings_;
     std::unique_ptr<PermissionSupervisor> supervisor_;
     // The desktop's palette before Pellix applies its own appearance: the tray icon's colour

@@ -16,14 +16,17 @@ namespace Zintor {
 // display lacks.
 class X11DesktopServices {
 public:
-    // keyGuard: the key guard executable the keyboard tap runs (see platform/KeySource.h).
-    explicit X11DesktopServices(const std::string& keyGuard = platform::keyGuardBesideExecutable());
+    // The key guard executable is the one shipped beside the running one, and the settings
+    // are the user's standard ones, unless given.
+    explicit X11DesktopServices(const std::string& keyGuard = platform::keyGuardBesideExecutable(),
+                                std::shared_ptr<platform::DefaultsStore> defaults = {});
     ~X11DesktopServices();
     X11DesktopServices(const X11DesktopServices&) = delete;
     X11DesktopServices& operator=(const X11DesktopServices&) = delete;
 
     // The bundle over these services; once, since the key source is handed over.
     DesktopServices services();
+    platform::Workspace& workspace();
 
 private:
     struct Parts;
