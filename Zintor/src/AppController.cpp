@@ -13,7 +13,6 @@
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
-#include <platform/ProcessArguments.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -107,11 +106,6 @@ void AppController::configureSwitcher()
             self->preferences_->setRuntimeError(message);
         }
     };
-}
-
-bool AppController::has(const char* argument) const
-{
-    return platform::hasSwitch(launch_.arguments, QString::fromLatin1(argument));
 }
 
 void AppController::applicationDidFinishLaunching()
@@ -270,7 +264,7 @@ void AppController::refreshPermission()
 bool AppController::applicationShouldHandleReopen()
 {
     note(QStringLiteral("reopen"));
-    if (has("--preview")) {
+    if (diagnostics_.preview) {
         if (const std::optional<ZintorCore::SwitchSession>& session = switcher_->session()) {
             panel_->update(*session);
         } else {

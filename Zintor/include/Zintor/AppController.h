@@ -93,7 +93,6 @@ private:
     void showSettingsWindow();
     void terminate(int status);
     void note(const QString& step);
-    bool has(const char* argument) const;
 
     DesktopServices services_;
     LaunchContext launch_;
