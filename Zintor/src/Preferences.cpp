@@ -155,4 +155,9 @@ void Preferences::setLoginEnabled(bool on)
     refreshLoginStatus();
 }
 
+void Preferences::openLoginItemSettings()
+{
+    loginItem_.openSettings();
+}
+
 }  // namespace Zintor

@@ -1,9 +1,13 @@
 #include "SettingsView.h"
 
+#include "PermissionCard.h"
 #include "SettingsCard.h"
 #include "SettingsFooter.h"
 #include "SettingsHeader.h"
+#include "SettingsRowsCard.h"
 #include "SettingsTheme.h"
+#include "ShortcutsCard.h"
+#include "UpdateControls.h"
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
 #include <OrvelAppAppearance/OrvelAppearancePicker.h>
@@ -23,6 +27,7 @@ constexpr int contentSideMargin = 28;
 constexpr int contentTopMargin = 20;
 constexpr int contentBottomMargin = 20;
 constexpr int accentCardPadding = 16;
+constexpr int permissionCardPadding = 16;
 
 QVBoxLayout* stack(int spacing)
 {
@@ -72,6 +77,14 @@ SettingsView::SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdat
     layout->addWidget(scrollArea, 1);
     layout->addWidget(new SettingsDivider);
     layout->addWidget(new SettingsFooter(std::move(terminate)));
+
+    auto* permissionCard = new SettingsCard(permissionCardPadding);
+    permissionCard->layout()->addWidget(new PermissionCard(preferences_, requestPermission_));
+    setCard(CardSlot::permission, permissionCard);
+    auto* settingsCard = new SettingsCard(0);
+    settingsCard->layout()->addWidget(new SettingsRowsCard(preferences_, UpdateControls::of(updater_)));
+    setCard(CardSlot::settings, settingsCard);
+    setCard(CardSlot::shortcuts, new ShortcutsCard);
 
     applyTheme();
     connect(&appearance, &OrvelAppAppearance::OrvelAppAppearance::selectionChanged, this, &SettingsView::applyTheme);

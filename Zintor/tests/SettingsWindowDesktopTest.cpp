@@ -12,10 +12,12 @@
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
+#include <AppearanceTestSupport.h>
+#include "Xdotool.h"
+
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
-#include <QImage>
 #include <QProcess>
 #include <QWidget>
 
@@ -87,18 +89,6 @@ private:
     xcb_window_t root_;
 };
 
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished(2000);
-        return false;
-    }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
 {
     XProbe x;
@@ -114,11 +104,8 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     Zintor::Preferences preferences(std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem, {});
     OrvelAppAppearance::OrvelAppAppearance appearance(
         OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
-        std::make_shared<platform::MemoryDefaultsStore>(), [](OrvelAccentPalette palette) {
-            QImage icon(64, 64, QImage::Format_ARGB32_Premultiplied);
-            icon.fill(palette.color());
-            return icon;
-        });
+        std::make_shared<platform::MemoryDefaultsStore>(),
+        [](OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); });
     platform::ManualScheduler scheduler;
     OrvelAppUpdater::OrvelUpdater updater(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
                                           std::make_shared<platform::MemoryDefaultsStore>(), scheduler);

@@ -5,6 +5,7 @@
 #include "SettingsCard.h"
 #include "SettingsFooter.h"
 #include "SettingsView.h"
+#include "SettingsWindowParts.h"
 
 #include <Zintor/Preferences.h>
 
@@ -41,8 +42,6 @@
 #include <utility>
 
 using OrvelAppAppearance::OrvelAccentPalette;
-using OrvelAppAppearance::testing::RecordingIconSink;
-using OrvelAppAppearance::testing::solidIcon;
 using pellix::testing::processEventsUntil;
 using Zintor::SettingsView;
 using Zintor::SettingsWindow;
@@ -95,7 +94,7 @@ bool near(const QColor& color, int red, int green, int blue, int tolerance = 2)
            std::abs(color.blue() - blue) <= tolerance;
 }
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public ::testing::Test, protected SettingsWindowParts {
 protected:
     void SetUp() override
     {
@@ -132,21 +131,6 @@ protected:
 
     QTemporaryDir directory;
     platform::QtAppearanceApplier appearanceApplier;
-    platform::RecordingAppearanceApplier settingsApplier;
-    platform::SimulatedLoginItem loginItem;
-    Zintor::Preferences preferences{std::make_shared<platform::MemoryDefaultsStore>(), settingsApplier, loginItem, {}};
-    RecordingIconSink iconSink;
-    OrvelAppAppearance::OrvelAppAppearance appearance{
-        OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
-        std::make_shared<platform::MemoryDefaultsStore>(), [](OrvelAccentPalette palette) { return solidIcon(palette); },
-        iconSink};
-    platform::ManualScheduler scheduler;
-    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
-                                          std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
-    int requestedPermission = 0;
-    int terminated = 0;
-    SettingsWindow window{preferences, updater, appearance, [this] { ++requestedPermission; },
-                          [this] { ++terminated; }};
 };
 
 TEST_F(SettingsWindowTest, IsBuiltOnTheFirstShowAndKeptThroughClosing)
@@ -195,6 +179,11 @@ TEST_F(SettingsWindowTest, CapturesOnlyAWindowThatWasShown)
 TEST_F(SettingsWindowTest, ScrollsToTheBottomOnlyWhenThereIsMoreToShow)
 {
     window.show();
+    // Short content: only the header and the accent picker.
+    for (const auto slot : {SettingsView::CardSlot::permission, SettingsView::CardSlot::settings,
+                            SettingsView::CardSlot::shortcuts}) {
+        view().setCard(slot, nullptr);
+    }
     const QImage top = render();
     EXPECT_EQ(render(true), top);
 
@@ -219,7 +208,8 @@ TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
 
     const QRect header = geometryInWindow(part("header"));
     EXPECT_EQ(header.topLeft(), QPoint(28, 20));
-    EXPECT_EQ(header.width(), 600 - 2 * 28);
+    // A scroll bar, when the content needs one, takes its width from the content.
+    EXPECT_EQ(header.width(), part<QScrollArea>("settingsScrollArea").viewport()->width() - 2 * 28);
     // The icon, 88 square, in the middle of the header's height, 18 before the texts.
     const QRgb ocean = OrvelAccentPalette(OrvelAccentPalette::ocean).color().rgb();
     const int iconLeft = 28 + SettingsWindow::titlebarControlsClearance;

@@ -29,6 +29,11 @@ std::optional<LoginItemError> SimulatedLoginItem::unregisterItem()
     return std::nullopt;
 }
 
+void SimulatedLoginItem::openSettings()
+{
+    ++openSettingsCalls_;
+}
+
 void SimulatedLoginItem::setStatus(LoginItemStatus status)
 {
     status_ = status;
@@ -52,6 +57,11 @@ int SimulatedLoginItem::registerCalls() const
 int SimulatedLoginItem::unregisterCalls() const
 {
     return unregisterCalls_;
+}
+
+int SimulatedLoginItem::openSettingsCalls() const
+{
+    return openSettingsCalls_;
 }
 
 std::optional<LoginItemError> SimulatedLoginItem::takeFailure()

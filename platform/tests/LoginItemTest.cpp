@@ -3,10 +3,12 @@
 
 #include <platform/XdgAutostartLoginItem.h>
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -290,3 +292,38 @@ TEST(XdgAutostartLoginItem, FailedFileOperationsCarryTheirDescription)
     EXPECT_FALSE(failure->description.isEmpty());
     EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 }
+
+namespace {
+
+// Takes the file URLs QDesktopServices would hand to the desktop.
+class OpenedUrls final : public QObject {
+    Q_OBJECT
+
+public:
+    OpenedUrls() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedUrls() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+}  // namespace
+
+TEST(XdgAutostartLoginItem, SettingsOpenTheAutostartFolderOnlyWhenItExists)
+{
+    ScopedConfigHome home;
+    OpenedUrls opened;
+    XdgAutostartLoginItem item(QStringLiteral("/usr/bin/true"));
+
+    item.openSettings();
+    EXPECT_TRUE(opened.urls.isEmpty());
+
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("autostart")));
+    item.openSettings();
+    ASSERT_EQ(opened.urls.size(), 1);
+    EXPECT_EQ(opened.urls.front(), QUrl::fromLocalFile(home.path() + QStringLiteral("/autostart")));
+}
+
+#include "LoginItemTest.moc"

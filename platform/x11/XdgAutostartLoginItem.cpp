@@ -6,11 +6,13 @@
 
 #include "KeyFile.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace platform {
 namespace {
@@ -157,6 +159,18 @@ std::optional<LoginItemError> XdgAutostartLoginItem::unregisterItem()
         return std::nullopt;
     }
     return LoginItemError{{}, entry.errorString()};
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void XdgAutostartLoginItem::openSettings()
+{
+    const QFileInfo folder(QFileInfo(entryFilePath()).absolutePath());
+    if (folder.isDir()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath()));
+    }
 }
 
 }  // namespace platform

@@ -63,6 +63,8 @@ public:
     const std::optional<QString>& loginError() const { return loginError_; }
     void refreshLoginStatus();
     void setLoginEnabled(bool on);
+    // Where the user approves a login item that waits for it.
+    void openLoginItemSettings();
 
     // Sync of enabled, appearance and the menu-bar icon through "config.json" in the "Pellix"
     // folder of the cloud drive: whole record, last writer wins. Every outcome becomes the

@@ -40,6 +40,9 @@ public:
     // Both answer nothing on success.
     virtual std::optional<LoginItemError> registerItem() = 0;
     virtual std::optional<LoginItemError> unregisterItem() = 0;
+    // Shows the user where the session's login items are kept, so a waiting approval can be
+    // given there.
+    virtual void openSettings() = 0;
 };
 
 }  // namespace platform

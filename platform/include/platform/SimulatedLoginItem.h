@@ -10,6 +10,8 @@ public:
     LoginItemStatus status() const override;
     std::optional<LoginItemError> registerItem() override;
     std::optional<LoginItemError> unregisterItem() override;
+    // Only counted.
+    void openSettings() override;
 
     void setStatus(LoginItemStatus status);
     // Registering leads to requiresApproval instead of enabled.
@@ -19,6 +21,7 @@ public:
 
     int registerCalls() const;
     int unregisterCalls() const;
+    int openSettingsCalls() const;
 
 private:
     std::optional<LoginItemError> takeFailure();
@@ -28,6 +31,7 @@ private:
     std::optional<LoginItemError> nextFailure_;
     int registerCalls_ = 0;
     int unregisterCalls_ = 0;
+    int openSettingsCalls_ = 0;
 };
 
 }  // namespace platform

@@ -16,6 +16,8 @@ public:
     LoginItemStatus status() const override;
     std::optional<LoginItemError> registerItem() override;
     std::optional<LoginItemError> unregisterItem() override;
+    // Opens the autostart folder in the file manager when the folder exists; nothing else.
+    void openSettings() override;
 
     static QString entryFilePath();
 

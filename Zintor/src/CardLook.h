@@ -1,0 +1,31 @@
+#pragma once
+
+#include <OrvelAppAppearance/OrvelEnvironment.h>
+
+#include <QColor>
+
+class QLabel;
+class QPainter;
+class QRectF;
+class QWidget;
+
+namespace Zintor {
+
+enum class StatusColor;
+
+// Fixed per scheme, so that they read the same whatever the accent.
+QColor statusColor(StatusColor color, OrvelAppAppearance::OrvelColorScheme scheme);
+
+// Colours of a widget on the settings screen, as sources for widgets that ask on every paint.
+QColor accentColor(const QWidget& widget);
+QColor secondaryColor(const QWidget& widget);
+QColor readyColor(const QWidget& widget);
+
+// A ring in the accent just inside a control's rounded shape, for keyboard focus.
+void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius, const QWidget& control);
+
+// Lets a label of outside or changing text wrap and shrink to nothing, so a long text never
+// pushes the control beside it out of the card.
+QLabel* wrapping(QLabel* label);
+
+}  // namespace Zintor
