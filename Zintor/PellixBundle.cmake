@@ -16,7 +16,16 @@ configure_file(resources/AppIcon.png "${PELLIX_BUNDLE}/share/icons/AppIcon.png" 
 # in the user's data folder so that the desktop's application menu lists it.
 set(PELLIX_INSTALL_HOME "$ENV{HOME}" CACHE PATH "Home folder the bundle and its desktop entry go to")
 set(PELLIX_INSTALLED_BUNDLE "${PELLIX_INSTALL_HOME}/Applications/Pellix.app")
-set(PELLIX_DESKTOP_EXEC "\"${PELLIX_INSTALLED_BUNDLE}/bin/Pellix\"")
+# Quoted as the Desktop Entry rules say: inside the quotes \ " ` $ take a backslash, then
+# every backslash of the value is doubled, and a literal % is written %%.
+set(_pellix_exec "${PELLIX_INSTALLED_BUNDLE}/bin/Pellix")
+string(REPLACE "\\" "\\\\" _pellix_exec "${_pellix_exec}")
+foreach(special "\"" "`" "$")
+  string(REPLACE "${special}" "\\${special}" _pellix_exec "${_pellix_exec}")
+endforeach()
+string(REPLACE "\\" "\\\\" _pellix_exec "${_pellix_exec}")
+string(REPLACE "%" "%%" _pellix_exec "${_pellix_exec}")
+set(PELLIX_DESKTOP_EXEC "\"${_pellix_exec}\"")
 configure_file(resources/com.corvane.zintor.desktop.in "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop" @ONLY)
 
 install(FILES "${PELLIX_BUNDLE}/Info.json" DESTINATION "${PELLIX_INSTALLED_BUNDLE}")

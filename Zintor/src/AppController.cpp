@@ -66,8 +66,6 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
     updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
                                                                services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
-    settings_ = std::make_unique<SettingsWindow>(
-        *preferences_, *updater_, *appearance_, [this] { refreshPermission(); }, [this] { quit(); });
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
         localized(QStringLiteral("Pellix 应用切换器")),
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
@@ -315,6 +313,12 @@ void AppController::checkForUpdates()
     updater_->checkForUpdates(true);
 }
 
+void AppController::requestPermission()
+{
+    // X11 asks nobody for the keyboard: the request comes down to looking again.
+    refreshPermission();
+}
+
 void AppController::quit()
 {
     terminate(0);
@@ -323,6 +327,20 @@ void AppController::quit()
 void AppController::showSettingsWindow()
 {
     note(QStringLiteral("showSettings"));
+    if (!settings_) {
+        settings_ = std::make_unique<SettingsWindow>(
+            *preferences_, *updater_, *appearance_,
+            [self = QPointer(this)] {
+                if (self) {
+                    self->requestPermission();
+                }
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
+    }
     settings_->show();
 }
 

@@ -60,6 +60,7 @@ public:
     void toggleEnabled();
     void showSettings();
     void checkForUpdates();
+    void requestPermission();
     void quit();
 
     // Read-only views for tests and measurements.
@@ -71,7 +72,7 @@ public:
     OrvelAppAppearance::OrvelAppAppearance& appearance() { return *appearance_; }
     const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
-    QWidget* settingsWindow() const { return settings_->window(); }
+    QWidget* settingsWindow() const { return settings_ ? settings_->window() : nullptr; }
     bool permissionTimerRunning() const { return supervisor_->timerRunning(); }
     // The tray icon, its menu with the pause / resume item, and the main menu, once built.
     QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
