@@ -3,15 +3,14 @@
 #include <Zintor/ApplicationAuditScenes.h>
 #include <Zintor/ApplicationMenus.h>
 #include <Zintor/ApplicationShortcutVerification.h>
-#include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/CloudDrive.h>
 #include <Zintor/ConflictingSwitcher.h>
+#include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/Localization.h>
 #include <Zintor/RabbitMenuIcon.h>
 
-#include <OrvelAppAppearance/OrvelStatusMenu.h>
-
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 
 #include <QCoreApplication>
@@ -218,8 +217,8 @@ void AppController::applyWindowAppearance()
 void AppController::buildMenu()
 {
     note(QStringLiteral("buildMenu"));
-    // No updater runs in the controller yet, so checking for updates has nothing to ask.
-    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, {}, [this] { quit(); }};
+    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, [this] { checkForUpdates(); },
+                              [this] { quit(); }};
 
     // The toolkit's tray icon always has its button: the image, tool tip and menu are set
     // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
@@ -315,8 +314,8 @@ void AppController::checkForUpdates()
 
 void AppController::requestPermission()
 {
-    // X11 asks nobody for the keyboard: the request comes down to looking again.
-    refreshPermission();
+    // X11 has no permission to ask for and no settings page to open; whatever changes is
+    // seen by the next examination.
 }
 
 void AppController::quit()

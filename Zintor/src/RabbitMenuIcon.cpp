@@ -5,29 +5,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
+#include <initializer_list>
+
 namespace Zintor {
 namespace {
 
-QPainterPath leftEar()
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.moveTo(5, 10);
-    path.cubicTo(2, 16, 2, 20, 4, 19);
-    path.cubicTo(7, 20, 9, 15, 9, 11);
-    path.closeSubpath();
-    return path;
-}
+using Curve = std::array<QPointF, 3>;  // two control points, then the end
 
-QPainterPath rightEar()
+// A closed outline from start through the cubic curves and then the straight lines, filled
+// by the non-zero winding rule (the toolkit's default is odd-even).
+QPainterPath outline(QPointF start, std::initializer_list<Curve> curves, std::initializer_list<QPointF> lines = {})
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    path.moveTo(11, 11);
-    path.cubicTo(11, 16, 12, 20, 15, 19);
-    path.cubicTo(18, 19, 19, 17, 18, 15);
-    path.cubicTo(17, 13, 15, 14, 15, 16);
-    path.lineTo(15, 11);
+    path.moveTo(start);
+    for (const Curve& curve : curves)
+        path.cubicTo(curve[0], curve[1], curve[2]);
+    for (const QPointF& point : lines)
+        path.lineTo(point);
     path.closeSubpath();
     return path;
 }
@@ -51,8 +47,10 @@ QImage RabbitMenuIcon::image(int pixels, const QColor& color)
 
     painter.setBrush(color);
     painter.drawEllipse(QRectF(3, 1, 14, 12));
-    painter.drawPath(leftEar());
-    painter.drawPath(rightEar());
+    painter.drawPath(outline({5, 10}, {{{{2, 16}, {2, 20}, {4, 19}}}, {{{7, 20}, {9, 15}, {9, 11}}}}));
+    painter.drawPath(outline({11, 11},
+        {{{{11, 16}, {12, 20}, {15, 19}}}, {{{18, 19}, {19, 17}, {18, 15}}}, {{{17, 13}, {15, 14}, {15, 16}}}},
+        {{15, 11}}));
 
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.drawEllipse(QRectF(6.5, 6.5, 2, 2.5));

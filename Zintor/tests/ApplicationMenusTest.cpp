@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -128,13 +127,27 @@ protected:
     }
     ~KeyDispatch() override { qApp->removeEventFilter(&dispatcher); }
 
+    // A focused widget that counts the key presses it is given.
+    class Field final : public QWidget {
+    public:
+        using QWidget::QWidget;
+        int presses = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            ++presses;
+            event->accept();
+        }
+    };
+
     // Whether the press reached the widget.
-    bool type(QLineEdit& field, QKeyCombination key)
+    static bool type(Field& field, QKeyCombination key)
     {
-        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), QStringLiteral("x"));
-        const QString before = field.text();
+        QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        const int before = field.presses;
         QCoreApplication::sendEvent(&field, &press);
-        return field.text() != before;
+        return field.presses != before;
     }
 
     Calls calls;
@@ -145,15 +158,15 @@ protected:
 TEST_F(KeyDispatch, CtrlCombinationsInAPellixWindowGoToTheMainMenuOnce)
 {
     QWidget window;
-    auto* field = new QLineEdit(&window);
+    auto* field = new Field(&window);
     window.show();
 
     EXPECT_FALSE(type(*field, QKeyCombination(Qt::ControlModifier, Qt::Key_Comma)));
     EXPECT_EQ(calls.log, std::vector<std::string>{"showSettings"});
     // Not an equivalent of the menu, or no Ctrl: the widget has it.
     EXPECT_TRUE(type(*field, QKeyCombination(Qt::NoModifier, Qt::Key_X)));
-    type(*field, QKeyCombination(Qt::ControlModifier, Qt::Key_K));
-    type(*field, QKeyCombination(Qt::AltModifier, Qt::Key_Q));
+    EXPECT_TRUE(type(*field, QKeyCombination(Qt::ControlModifier, Qt::Key_K)));
+    EXPECT_TRUE(type(*field, QKeyCombination(Qt::AltModifier, Qt::Key_Q)));
     EXPECT_EQ(calls.log, std::vector<std::string>{"showSettings"});
 }
 
@@ -161,9 +174,9 @@ TEST_F(KeyDispatch, ThePanelAndPopoversKeepTheirKeys)
 {
     for (const Qt::WindowType type : {Qt::Tool, Qt::Popup}) {
         QWidget window(nullptr, type);
-        auto* field = new QLineEdit(&window);
+        auto* field = new Field(&window);
         window.show();
-        this->type(*field, QKeyCombination(Qt::ControlModifier, Qt::Key_Q));
+        EXPECT_TRUE(this->type(*field, QKeyCombination(Qt::ControlModifier, Qt::Key_Q)));
         window.hide();
     }
     EXPECT_TRUE(calls.log.empty());

@@ -2,8 +2,6 @@
 
 #include <Zintor/DesktopServices.h>
 
-#include <platform/KeySource.h>
-
 #include <memory>
 #include <string>
 
