@@ -12,6 +12,7 @@
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
+#include <platform/TrayColors.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -223,7 +224,12 @@ void AppController::buildMenu()
     // The toolkit's tray icon always has its button: the image, tool tip and menu are set
     // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
     statusItem_ = std::make_unique<QSystemTrayIcon>();
-    statusItem_->setIcon(RabbitMenuIcon::icon(RabbitMenuIcon::trayColor(startupPalette_)));
+    drawStatusItem();
+    trayWatch_ = platform::watchForNewTray([self = QPointer(this)] {
+        if (self) {
+            self->drawStatusItem();
+        }
+    });
     statusItem_->setToolTip(localized(QStringLiteral("Pellix · 首字母切换")));
     StatusMenu status = buildStatusMenu(actions, preferences_->enabled());
     statusMenu_ = std::move(status.menu);
@@ -233,6 +239,11 @@ void AppController::buildMenu()
     mainMenu_ = buildMainMenu(actions);
     keyEquivalents_ = std::make_unique<KeyEquivalentDispatcher>(*mainMenu_);
     QCoreApplication::instance()->installEventFilter(keyEquivalents_.get());
+}
+
+void AppController::drawStatusItem()
+{
+    statusItem_->setIcon(RabbitMenuIcon::icon(RabbitMenuIcon::trayColor(startupPalette_)));
 }
 
 bool AppController::runAppearanceAudit()

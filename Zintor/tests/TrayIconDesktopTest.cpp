@@ -3,6 +3,8 @@
 
 #include <platform/TrayColors.h>
 
+#include <EventLoopWait.h>
+
 #include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,12 @@
 #include <cstring>
 
 namespace {
+
+// Before the application object exists.
+[[maybe_unused]] const bool onX11 = [] {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}();
 
 // A stand-in tray that owns the tray selection of screen 0 and publishes its colours.
 class TrayOwner {
@@ -41,6 +49,22 @@ public:
     {
         xcb_set_selection_owner(connection_, window_, atom("_NET_SYSTEM_TRAY_S0"), XCB_CURRENT_TIME);
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    // Tells every client that a tray took over, as a starting tray does.
+    void announce()
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = screen->root;
+        message.type = atom("MANAGER");
+        message.data.data32[0] = XCB_CURRENT_TIME;
+        message.data.data32[1] = atom("_NET_SYSTEM_TRAY_S0");
+        message.data.data32[2] = window_;
+        xcb_send_event(connection_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&message));
+        xcb_flush(connection_);
     }
 
 private:
@@ -78,6 +102,18 @@ TEST(TrayIconColor, FollowsTheTrayElseTheDesktopPalette)
     }
     // The tray went: its window took the selection with it.
     EXPECT_EQ(Zintor::RabbitMenuIcon::trayColor(desktop), QColor(12, 34, 56));
+}
+
+TEST(TrayIconColor, ATrayThatStartsLaterIsNoticed)
+{
+    int newTrays = 0;
+    const auto watch = platform::watchForNewTray([&newTrays] { ++newTrays; });
+    TrayOwner tray;
+    tray.publish({0, 0xffff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    tray.own();
+    tray.announce();
+    ASSERT_TRUE(pellix::testing::processEventsUntil([&newTrays] { return newTrays == 1; }));
+    EXPECT_EQ(platform::trayForegroundColor(), QColor(0, 255, 0));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include "XcbConnection.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
 #include <string>
 
 namespace platform {
@@ -10,9 +13,14 @@ namespace {
 using x11::internAtom;
 using x11::owned;
 
+std::string traySelectionName(int screenNumber)
+{
+    return "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber);
+}
+
 std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenNumber)
 {
-    const xcb_atom_t selection = internAtom(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
+    const xcb_atom_t selection = internAtom(connection, traySelectionName(screenNumber));
     const xcb_atom_t colors = internAtom(connection, "_NET_SYSTEM_TRAY_COLORS");
     if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE)
         return std::nullopt;
@@ -36,7 +44,47 @@ std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenN
         static_cast<quint16>(values[2]));
 }
 
+// The MANAGER message a new owner of the tray selection sends to the root window.
+class NewTrayFilter final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit NewTrayFilter(std::function<void()> onNewTray) : onNewTray_(std::move(onNewTray))
+    {
+        if (const std::optional<x11::XcbDisplay> display = x11::connectToDisplay()) {
+            manager_ = internAtom(display->connection, "MANAGER");
+            selection_ = internAtom(display->connection, traySelectionName(display->screenNumber));
+            xcb_disconnect(display->connection);
+        }
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~NewTrayFilter() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t" || manager_ == XCB_ATOM_NONE)
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+        if (client->type == manager_ && client->format == 32 && client->data.data32[1] == selection_) {
+            // After the toolkit has seen it too: the tray's colours are set before it announces.
+            QMetaObject::invokeMethod(this, [this] { onNewTray_(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> onNewTray_;
+    xcb_atom_t manager_ = XCB_ATOM_NONE;
+    xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
 }  // namespace
+
+std::unique_ptr<QObject> watchForNewTray(std::function<void()> onNewTray)
+{
+    return std::make_unique<NewTrayFilter>(std::move(onNewTray));
+}
 
 std::optional<QColor> trayForegroundColor()
 {

@@ -86,6 +86,7 @@ public:
 private:
     void configureSwitcher();
     void buildMenu();
+    void drawStatusItem();
     bool runAppearanceAudit();
     void refreshPermission();
     void applyWindowAppearance();
@@ -110,6 +111,8 @@ private:
     QPalette startupPalette_;
     // The tray host often starts after Pellix: the icon exists, bound to its menu, either way.
     std::unique_ptr<QSystemTrayIcon> statusItem_;
+    // A tray that starts later may ask for another colour.
+    std::unique_ptr<QObject> trayWatch_;
     std::unique_ptr<QMenu> statusMenu_;
     QAction* enabledItem_ = nullptr;
     std::unique_ptr<QMenu> mainMenu_;
