@@ -1,10 +1,18 @@
 #include <Zintor/AppController.h>
 
+#include <Zintor/ApplicationAuditScenes.h>
+#include <Zintor/ApplicationMenus.h>
+#include <Zintor/ApplicationShortcutVerification.h>
 #include <Zintor/CloudDrive.h>
+#include <Zintor/ConflictingSwitcher.h>
+#include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/Localization.h>
+#include <Zintor/RabbitMenuIcon.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
-#include <platform/ProcessArguments.h>
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
+#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
+#include <platform/TrayColors.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,9 +25,6 @@
 
 namespace Zintor {
 namespace {
-
-constexpr double permissionInterval = 2.0;
-constexpr double permissionTolerance = 0.1;
 
 std::optional<QString> failureMessage(ZintorCore::ApplicationActivationFailure failure)
 {
@@ -45,7 +50,8 @@ double doubleClickInterval()
 }  // namespace
 
 AppController::AppController(DesktopServices services, LaunchContext launch, QObject* parent)
-    : QObject(parent), services_(std::move(services)), launch_(std::move(launch))
+    : QObject(parent), services_(std::move(services)), launch_(std::move(launch)),
+      startupPalette_(QGuiApplication::palette()), diagnostics_(DiagnosticOptions::from(launch_.arguments))
 {
     // Process activities (App Nap) have no counterpart here.
     keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
@@ -65,10 +71,19 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
         services_.windowServer);
     configureSwitcher();
+    supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
+        [&trust = services_.trust] { return trust.isTrusted(); }, findConflictingSwitcher, *keyboard_,
+        *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
+        [this](bool on) {
+            if (enabledItem_) {
+                enabledItem_->setChecked(on);
+            }
+        }});
 }
 
 AppController::~AppController()
 {
+    supervisor_.reset();
     keyboard_.reset();
 }
 
@@ -91,16 +106,10 @@ void AppController::configureSwitcher()
     };
 }
 
-bool AppController::has(const char* argument) const
-{
-    return platform::hasSwitch(launch_.arguments, QString::fromLatin1(argument));
-}
-
 void AppController::applicationDidFinishLaunching()
 {
-    const bool preview = has("--preview");
-    const bool verify = has("--verify-app-shortcuts");
-    if (!claimSingleInstance(preview || verify)) {
+    const bool preview = diagnostics_.preview;
+    if (!claimSingleInstance(diagnostics_.runsBesideAnotherCopy())) {
         return;
     }
     // No Dock and no activation policy here: a tray application has neither.
@@ -121,6 +130,18 @@ void AppController::applicationDidFinishLaunching()
         note(QStringLiteral("updater.startAutomaticChecks"));
         updater_->startAutomaticChecks();
     }
+    scheduleSettingsScreenshot(diagnostics_, services_.scheduler, this,
+        [this] {
+            switcher_->dismiss();
+            showSettingsWindow();
+        },
+        [this](const QString& path, bool scrollToBottom) { settings_->capture(path, scrollToBottom); });
+    statusItem_->setVisible(preferences_->showsMenuBarIcon());
+    preferences_->onMenuBarVisibilityChanged = [self = QPointer(this)] {
+        if (self) {
+            self->statusItem_->setVisible(self->preferences_->showsMenuBarIcon());
+        }
+    };
     note(QStringLiteral("switcher.start"));
     switcher_->start();
     keyboard_->isSessionOpen = [self = QPointer(this)] { return self && self->switcher_->session().has_value(); };
@@ -130,12 +151,7 @@ void AppController::applicationDidFinishLaunching()
     if (!preview) {
         refreshPermission();
         note(QStringLiteral("permissionTimer.start"));
-        permissionTimer_ = services_.scheduler.repeating(permissionInterval, permissionTolerance,
-            [self = QPointer(this)] {
-                if (self) {
-                    self->refreshPermission();
-                }
-            });
+        supervisor_->startTimer();
         if (!launch_.launchedAsLoginItem) {
             switcher_->dismiss();
             showSettingsWindow();
@@ -143,6 +159,21 @@ void AppController::applicationDidFinishLaunching()
     } else {
         note(QStringLiteral("openSession"));
         switcher_->openSession(false);
+        schedulePanelScreenshot(diagnostics_, services_.scheduler, this,
+                                [this](const QString& path) { panel_->capture(path); });
+    }
+    if (diagnostics_.verifyAppShortcuts) {
+        note(QStringLiteral("verifyAppShortcuts"));
+        ApplicationShortcutVerification::run(
+            services_.scheduler,
+            [self = QPointer(this)](const QKeySequence& shortcut) {
+                return self && self->keyEquivalents_->perform(shortcut);
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
     }
 }
 
@@ -178,48 +209,70 @@ bool AppController::claimSingleInstance(bool exempt)
 
 void AppController::applyWindowAppearance()
 {
-    platform::WindowAppearance chosen = windowAppearance(preferences_->appearance());
-    if (has("--preview")) {
-        if (has("--dark")) {
-            chosen = platform::WindowAppearance::dark;
-        }
-        if (has("--light")) {
-            chosen = platform::WindowAppearance::light;
-        }
-    }
+    // In preview the command line's choice wins over the saved one.
+    const platform::WindowAppearance chosen =
+        diagnostics_.previewAppearance.value_or(windowAppearance(preferences_->appearance()));
     services_.appearanceApplier.apply(chosen);
 }
 
 void AppController::buildMenu()
 {
     note(QStringLiteral("buildMenu"));
+    const MenuActions actions{[this] { showSettings(); }, [this] { toggleEnabled(); }, [this] { checkForUpdates(); },
+                              [this] { quit(); }};
+
+    // The toolkit's tray icon always has its button: the image, tool tip and menu are set
+    // whether or not a tray runs now, and it docks when one appears. It has no accessible name.
+    statusItem_ = std::make_unique<QSystemTrayIcon>();
+    drawStatusItem();
+    trayWatch_ = platform::watchForNewTray([self = QPointer(this)] {
+        if (self) {
+            self->drawStatusItem();
+        }
+    });
+    statusItem_->setToolTip(localized(QStringLiteral("Pellix · 首字母切换")));
+    StatusMenu status = buildStatusMenu(actions, preferences_->enabled());
+    statusMenu_ = std::move(status.menu);
+    enabledItem_ = status.enabledItem;
+    OrvelAppAppearance::OrvelStatusMenu::attach(statusItem_.get(), statusMenu_.get());
+
+    mainMenu_ = buildMainMenu(actions);
+    keyEquivalents_ = std::make_unique<KeyEquivalentDispatcher>(*mainMenu_);
+    QCoreApplication::instance()->installEventFilter(keyEquivalents_.get());
+}
+
+void AppController::drawStatusItem()
+{
+    statusItem_->setIcon(RabbitMenuIcon::icon(RabbitMenuIcon::trayColor(startupPalette_)));
 }
 
 bool AppController::runAppearanceAudit()
 {
-    return false;
+    if (!OrvelAppAppearance::OrvelAppearanceAudit::requested(launch_.arguments)) {
+        return false;
+    }
+    note(QStringLiteral("appearanceAudit"));
+    std::vector<OrvelAppAppearance::OrvelAppearanceAudit::Scene> scenes = applicationAuditScenes({
+        [this] { switcher_->dismiss(); },
+        [this] { showSettingsWindow(); },
+        [this] { return settingsWindow(); },
+        [this] { return switcher_->openSession(false); },
+        [this] { return panel_->window(); },
+    });
+    return OrvelAppAppearance::OrvelAppearanceAudit::runIfRequested(std::move(scenes), services_.appearanceApplier,
+                                                                    startupPalette_, services_.scheduler);
 }
 
 void AppController::refreshPermission()
 {
     note(QStringLiteral("refreshPermission"));
-    const bool trusted = services_.trust.isTrusted();
-    lastPermission_ = trusted;
-    preferences_->setTrusted(trusted);
-    if (trusted && preferences_->enabled()) {
-        if (!keyboard_->isInstalled()) {
-            keyboard_->start();
-        }
-    } else if (keyboard_->isInstalled()) {
-        keyboard_->stop();
-    }
-    preferences_->setListening(keyboard_->isInstalled());
+    supervisor_->refresh();
 }
 
 bool AppController::applicationShouldHandleReopen()
 {
     note(QStringLiteral("reopen"));
-    if (has("--preview")) {
+    if (diagnostics_.preview) {
         if (const std::optional<ZintorCore::SwitchSession>& session = switcher_->session()) {
             panel_->update(*session);
         } else {
@@ -246,9 +299,9 @@ void AppController::applicationWillTerminate()
     switcher_->stop();
     note(QStringLiteral("keyboard.stop"));
     keyboard_->stop();
-    if (permissionTimer_) {
+    if (supervisor_->timerRunning()) {
         note(QStringLiteral("permissionTimer.invalidate"));
-        permissionTimer_->invalidate();
+        supervisor_->stopTimer();
     }
     note(QStringLiteral("panel.hide"));
     panel_->hide();
@@ -272,8 +325,8 @@ void AppController::checkForUpdates()
 
 void AppController::requestPermission()
 {
-    // X11 asks nobody for the keyboard: the request comes down to looking again.
-    refreshPermission();
+    // X11 has no permission to ask for and no settings page to open; whatever changes is
+    // seen by the next examination.
 }
 
 void AppController::quit()

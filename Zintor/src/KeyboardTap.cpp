@@ -178,6 +178,12 @@ bool KeyboardTap::isInstalled() const
     return tap_ != nullptr;
 }
 
+bool KeyboardTap::isListening() const
+{
+    std::lock_guard lock(lock_);
+    return tap_ && tap_->isEnabled();
+}
+
 bool KeyboardTap::sessionFlag() const
 {
     std::lock_guard lock(lock_);

@@ -1,5 +1,7 @@
 #include <Zintor/AppController.h>
 
+#include <OrvelAppAppearance/KeyEquivalents.h>
+#include <OrvelAppAppearance/OrvelStatusMenu.h>
 #include <platform/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/RecordingAppearanceApplier.h>
@@ -12,6 +14,10 @@
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 
 #include <deque>
 
@@ -308,6 +314,119 @@ TEST_F(AppControllerTest, BecomingActiveRefreshesTheLoginStatus)
     EXPECT_FALSE(app.preferences().loginEnabled());
     app.applicationDidBecomeActive();
     EXPECT_TRUE(app.preferences().loginEnabled());
+}
+
+TEST_F(AppControllerTest, TheTrayIconIsBuiltAndBoundWhetherOrNotATrayRuns)
+{
+    auto& app = launch();
+    ASSERT_NE(app.statusItem(), nullptr);
+    EXPECT_FALSE(app.statusItem()->icon().isNull());
+    EXPECT_EQ(app.statusItem()->toolTip(), QStringLiteral("Pellix · 首字母切换"));
+    EXPECT_EQ(OrvelAppAppearance::OrvelStatusMenu::menu(app.statusItem()), app.statusMenu());
+    EXPECT_EQ(app.statusMenu()->actions().size(), 5);
+    EXPECT_TRUE(app.statusItem()->isVisible());
+
+    // Hiding keeps the icon; showing it again shows the same one.
+    QSystemTrayIcon* const icon = app.statusItem();
+    app.preferences().setShowsMenuBarIcon(false);
+    EXPECT_FALSE(app.statusItem()->isVisible());
+    app.preferences().setShowsMenuBarIcon(true);
+    EXPECT_EQ(app.statusItem(), icon);
+    EXPECT_TRUE(app.statusItem()->isVisible());
+}
+
+TEST_F(AppControllerTest, TheIconStaysHiddenWhenTheSettingSaysSo)
+{
+    defaults->setValue(QStringLiteral("showsMenuBarIcon"), false);
+    auto& app = launch();
+    EXPECT_FALSE(app.statusItem()->isVisible());
+}
+
+TEST_F(AppControllerTest, PauseAndResumeStopAndStartTheTapAtOnceWithTheMark)
+{
+    auto& app = launch();
+    QAction* pause = app.enabledItem();
+    ASSERT_TRUE(pause->isChecked());
+    ASSERT_TRUE(app.keyboard().isInstalled());
+
+    pause->trigger();
+    EXPECT_FALSE(app.preferences().enabled());
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_FALSE(app.keyboard().isInstalled());
+    EXPECT_FALSE(app.preferences().listening());
+
+    pause->trigger();
+    EXPECT_TRUE(app.preferences().enabled());
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_TRUE(app.preferences().listening());
+}
+
+TEST_F(AppControllerTest, SwitchedOffAtLaunchThePauseItemIsUncheckedUntilChosen)
+{
+    defaults->setValue(QStringLiteral("switchingEnabled"), false);
+    auto& app = launch();
+    EXPECT_FALSE(app.enabledItem()->isChecked());
+    EXPECT_FALSE(app.keyboard().isInstalled());
+    app.enabledItem()->trigger();
+    EXPECT_TRUE(app.enabledItem()->isChecked());
+    EXPECT_TRUE(app.keyboard().isInstalled());
+}
+
+TEST_F(AppControllerTest, AnActivationFailureIsReplacedAtTheNextExamination)
+{
+    auto& app = launch();
+    app.preferences().setRuntimeError(QStringLiteral("目标应用未能进入前台，请重试。"));
+    scheduler.advance(2.0);
+    EXPECT_EQ(app.preferences().runtimeError(), std::nullopt);
+}
+
+TEST_F(AppControllerTest, TheMainMenusKeyEquivalentsRunTheActions)
+{
+    auto& app = launch({}, true);
+    ASSERT_NE(app.mainMenu(), nullptr);
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(QKeyCombination(Qt::ControlModifier, key)); };
+
+    EXPECT_TRUE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_Comma)));
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+
+    EXPECT_TRUE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_W)));
+    EXPECT_FALSE(app.settingsWindow()->isVisible());
+    EXPECT_THAT(journal, Not(Contains(QStringLiteral("terminate 0"))));
+
+    EXPECT_FALSE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_K)));
+    EXPECT_TRUE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_Q)));
+    EXPECT_THAT(journal, Contains(QStringLiteral("terminate 0")));
+}
+
+TEST_F(AppControllerTest, TheShortcutSelfTestClosesAndReopensTheSettingsThroughTheMainMenuThenQuits)
+{
+    auto& app = launch({QStringLiteral("--verify-app-shortcuts")});
+    EXPECT_EQ(journal.back(), QStringLiteral("verifyAppShortcuts"));
+    ASSERT_TRUE(app.settingsWindow()->isVisible());
+    testing::internal::CaptureStdout();
+    scheduler.advance(0.5);
+    EXPECT_FALSE(app.settingsWindow()->isVisible());
+    EXPECT_THAT(journal, Not(Contains(QStringLiteral("terminate 0"))));
+    scheduler.advance(0.5);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "APP SHORTCUT VERIFY PASS: Command-W closes the window without quitting; Command-, opens settings\n");
+    EXPECT_THAT(journal, Contains(QStringLiteral("terminate 0")));
+}
+
+TEST_F(AppControllerTest, TheSettingsScreenshotShowsTheWindowAfterASecondAndWritesItHalfASecondLater)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.png"));
+    auto& app = launch({QStringLiteral("--settings-screenshot"), path}, true);
+    EXPECT_EQ(app.settingsWindow(), nullptr);
+    scheduler.advance(1.0);
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_FALSE(QFile::exists(path));
+    scheduler.advance(0.5);
+    EXPECT_EQ(QImage(path).width(), 600);
 }
 
 }  // namespace

@@ -290,11 +290,16 @@ TEST_F(KeyboardTapTest, StartKeepsAListeningTapAndRebuildsAnyOther)
 
 TEST_F(KeyboardTapTest, ATapDisabledEventEnablesTheTapAgainAndPasses)
 {
+    EXPECT_FALSE(tap->isListening());
     ASSERT_TRUE(tap->start());
+    EXPECT_TRUE(tap->isListening());
     for (const KeyEventType reason : {KeyEventType::tapDisabledByTimeout, KeyEventType::tapDisabledByUserInput}) {
         keyboard->disable();
+        EXPECT_TRUE(tap->isInstalled());
+        EXPECT_FALSE(tap->isListening());
         EXPECT_EQ(keyboard->send(KeyEvent{reason, 0, 0, false}), false);
         EXPECT_TRUE(keyboard->isEnabled());
+        EXPECT_TRUE(tap->isListening());
     }
     EXPECT_EQ(keyboard->createdCount(), 1);
 }

@@ -3,8 +3,11 @@
 
 #include <EventLoopWait.h>
 #include <PellixProcess.h>
+#include <Trayer.h>
 
 #include <QDir>
+#include <QMap>
+#include <QPoint>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,6 +16,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -120,6 +124,66 @@ TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
     EXPECT_EQ(normal.waitForExit(), 0);
     EXPECT_TRUE(preview.running());
     EXPECT_EQ(preview.stop(), 0);
+}
+
+// The run of xdotool's answer; empty when it failed.
+QString xdotool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(5000) || tool.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QStringList visibleWindows(qint64 pid)
+{
+    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                    QString::number(pid)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The middle of the process's docked tray icon: its only visible window after a login launch.
+std::optional<QPoint> trayIconCentre(qint64 pid)
+{
+    const QStringList windows = visibleWindows(pid);
+    if (windows.size() != 1) {
+        return std::nullopt;
+    }
+    QMap<QString, int> values;
+    for (const QString& line :
+         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).split(QLatin1Char('\n'))) {
+        const QStringList pair = line.split(QLatin1Char('='));
+        if (pair.size() == 2) {
+            values.insert(pair[0], pair[1].toInt());
+        }
+    }
+    // Undocked, the icon's window would stand at the origin; trayer is on the right.
+    if (values.value(QStringLiteral("X")) < 100 || values.value(QStringLiteral("WIDTH")) <= 0) {
+        return std::nullopt;
+    }
+    return QPoint(values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
+                  values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2);
+}
+
+TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
+{
+    // Without a session bus the toolkit docks its icon in trayer through XEmbed.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellix-no-bus");
+    Sandbox sandbox;
+    pellix::testing::Trayer trayer("bottom");
+    ASSERT_TRUE(trayer.running());
+    Pellix pellix(sandbox, {QStringLiteral("--launched-as-login-item")});
+    std::optional<QPoint> icon;
+    ASSERT_TRUE(processEventsUntil([&] { return (icon = trayIconCentre(pellix.pid())).has_value(); }, 15000));
+
+    xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    // The popover is the process's second visible window; Up wraps to its last row, quit.
+    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000));
+    xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    EXPECT_EQ(pellix.waitForExit(), 0);
 }
 
 }  // namespace

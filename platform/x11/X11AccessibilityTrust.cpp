@@ -1,4 +1,5 @@
 #include <platform/AccessibilityTrust.h>
+#include <platform/SessionType.h>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -35,19 +36,21 @@ bool hasExtension(xcb_connection_t* connection, xcb_extension_t& extension)
 
 class X11AccessibilityTrust final : public AccessibilityTrust {
 public:
-    bool isTrusted() override
-    {
-        // Asked every couple of seconds: keep one connection while the display answers.
-        if (!connection_ || xcb_connection_has_error(connection_.get())) {
-            connection_ = connectToDisplay();
-        }
-        xcb_connection_t* connection = connection_.get();
-        return connection && hasExtension(connection, xcb_xkb_id) && hasExtension(connection, xcb_test_id) &&
-               hasExtension(connection, xcb_res_id);
-    }
+    // What X11 grants does not change while the display lives: asked once, on a connection
+    // of its own.
+    X11AccessibilityTrust() : trusted_(!isWaylandOnlySession() && displayOffersTheExtensions()) {}
+
+    bool isTrusted() override { return trusted_; }
 
 private:
-    Connection connection_;
+    static bool displayOffersTheExtensions()
+    {
+        const Connection connection = connectToDisplay();
+        return connection && hasExtension(connection.get(), xcb_xkb_id) &&
+               hasExtension(connection.get(), xcb_test_id) && hasExtension(connection.get(), xcb_res_id);
+    }
+
+    const bool trusted_;
 };
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include "X11Keysyms.h"
 #include "XcbConnection.h"
 
+#include <platform/SessionType.h>
 #include <platform/X11KeyboardLayout.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <string_view>
 #include <utility>
 
 namespace platform::x11 {
@@ -24,12 +23,6 @@ constexpr std::int64_t leftCommandKeyCode = 55;
 // A guard that dies again sooner than this after it was started anew is not started once
 // more: the next start() of the tap tries.
 constexpr auto guardRestartInterval = std::chrono::seconds(1);
-
-bool isWaylandOnlySession()
-{
-    const char* type = std::getenv("XDG_SESSION_TYPE");
-    return type && std::string_view(type) == "wayland";
-}
 
 }  // namespace
 

@@ -17,12 +17,7 @@ namespace {
 
 using x11::XcbReply;
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
-{
-    const XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
+using x11::internAtom;
 
 // Its own connection, so that watching the root window never disturbs the toolkit's.
 class X11WindowServer final : public WindowServer {

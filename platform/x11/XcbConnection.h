@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace platform::x11 {
 
@@ -19,6 +20,14 @@ template <typename Reply>
 XcbReply<Reply> owned(Reply* reply)
 {
     return XcbReply<Reply>(reply);
+}
+
+// The atom of the name, created when missing; none when the server does not answer.
+inline xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& name)
+{
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 // A connection to $DISPLAY and its default screen.

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <Zintor/DesktopServices.h>
+#include <Zintor/DiagnosticOptions.h>
+#include <Zintor/KeyEquivalentDispatcher.h>
 #include <Zintor/KeyboardTap.h>
+#include <Zintor/PermissionSupervisor.h>
 #include <Zintor/Preferences.h>
 #include <Zintor/SettingsWindow.h>
 
@@ -10,8 +13,11 @@
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include <ZintorCore/SwitcherPanel.h>
 
+#include <QMenu>
 #include <QObject>
+#include <QPalette>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 #include <functional>
@@ -67,7 +73,12 @@ public:
     const OrvelAppUpdater::OrvelUpdater& updater() const { return *updater_; }
     // The settings window once it was first shown, else null.
     QWidget* settingsWindow() const { return settings_ ? settings_->window() : nullptr; }
-    bool permissionTimerRunning() const { return permissionTimer_ && permissionTimer_->isValid(); }
+    bool permissionTimerRunning() const { return supervisor_->timerRunning(); }
+    // The tray icon, its menu with the pause / resume item, and the main menu, once built.
+    QSystemTrayIcon* statusItem() const { return statusItem_.get(); }
+    QMenu* statusMenu() const { return statusMenu_.get(); }
+    QAction* enabledItem() const { return enabledItem_; }
+    QMenu* mainMenu() const { return mainMenu_.get(); }
 
     // Told the name of each step the application takes, in order.
     std::function<void(const QString& step)> journal;
@@ -75,6 +86,7 @@ public:
 private:
     void configureSwitcher();
     void buildMenu();
+    void drawStatusItem();
     bool runAppearanceAudit();
     void refreshPermission();
     void applyWindowAppearance();
@@ -83,7 +95,6 @@ private:
     void showSettingsWindow();
     void terminate(int status);
     void note(const QString& step);
-    bool has(const char* argument) const;
 
     DesktopServices services_;
     LaunchContext launch_;
@@ -94,8 +105,19 @@ private:
     std::unique_ptr<ZintorCore::SwitcherPanel> panel_;
     std::unique_ptr<ZintorCore::ApplicationSwitcherController> switcher_;
     std::unique_ptr<SettingsWindow> settings_;
-    std::unique_ptr<platform::RepeatingTimer> permissionTimer_;
-    std::optional<bool> lastPermission_;
+    std::unique_ptr<PermissionSupervisor> supervisor_;
+    // The desktop's palette before Pellix applies its own appearance: the tray icon's colour
+    // follows the panel, not Pellix.
+    QPalette startupPalette_;
+    // The tray host often starts after Pellix: the icon exists, bound to its menu, either way.
+    std::unique_ptr<QSystemTrayIcon> statusItem_;
+    // A tray that starts later may ask for another colour.
+    std::unique_ptr<QObject> trayWatch_;
+    std::unique_ptr<QMenu> statusMenu_;
+    QAction* enabledItem_ = nullptr;
+    std::unique_ptr<QMenu> mainMenu_;
+    std::unique_ptr<KeyEquivalentDispatcher> keyEquivalents_;
+    DiagnosticOptions diagnostics_;
     bool terminated_ = false;
 };
 

@@ -60,6 +60,8 @@ public:
 
     // Whether a tap is installed (enabled or not).
     bool isInstalled() const;
+    // Whether a tap is installed and enabled; the keyboard thread re-enables a disabled one.
+    bool isListening() const;
     // The tap's view of the session, the pending-input count, the current generation and
     // the shortcut characters by key code, as they are now.
     bool sessionFlag() const;

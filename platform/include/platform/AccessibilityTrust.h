@@ -13,8 +13,8 @@ public:
     virtual bool isTrusted() = 0;
 };
 
-// X11 grants it to every client: trusted while the display answers and offers XKB, XTEST and
-// X-Resource.
+// X11 grants it to every client: trusted when the display answers and offers XKB, XTEST and
+// X-Resource, outside a Wayland-only session. Decided once, when it is made.
 std::unique_ptr<AccessibilityTrust> makeX11AccessibilityTrust();
 
 // Whether an X11 display can be reached ($DISPLAY), asked before any window system starts.

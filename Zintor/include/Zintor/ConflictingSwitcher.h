@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace Zintor {
+
+// The bundle folder name of the other Super-Tab switcher: both would act on the same keys.
+inline constexpr auto conflictingBundleName = "Brevox.app";
+
+// Whether a component of the path ends in ".app" (in any case): only such an executable can
+// belong to a bundle, so nothing else of its process needs reading.
+bool mayBelongToBundle(const QString& executable);
+
+// The name to publish when the executable is the conflicting switcher's: its bundle's
+// CFBundleName, else the bundle folder's name without ".app", so that a match always has a
+// name. None for any other executable.
+std::optional<QString> conflictingSwitcherName(const QString& executable);
+
+// The first conflicting switcher among this user's running processes, oldest first.
+std::optional<QString> findConflictingSwitcher();
+
+}  // namespace Zintor

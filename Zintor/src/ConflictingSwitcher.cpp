@@ -1,0 +1,50 @@
+#include <Zintor/ConflictingSwitcher.h>
+
+#include <platform/BundleInfo.h>
+#include <platform/UserProcesses.h>
+
+#include <QFileInfo>
+
+namespace Zintor {
+namespace {
+
+const QLatin1String bundleSuffix(".app");
+
+}  // namespace
+
+bool mayBelongToBundle(const QString& executable)
+{
+    for (const QStringView component : QStringView(executable).split(QLatin1Char('/'))) {
+        if (component.size() > bundleSuffix.size() && component.endsWith(bundleSuffix, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> conflictingSwitcherName(const QString& executable)
+{
+    if (!mayBelongToBundle(executable))
+        return std::nullopt;
+    const QString bundle = platform::BundleInfo::bundlePathOfExecutable(executable);
+    if (bundle.isEmpty())
+        return std::nullopt;
+    const QString folder = QFileInfo(bundle).fileName();
+    if (folder.compare(QLatin1String(conflictingBundleName), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    const std::optional<platform::BundleInfo> info = platform::BundleInfo::load(bundle);
+    const std::optional<QString> name = info ? info->text(QStringLiteral("CFBundleName")) : std::nullopt;
+    if (name && !name->trimmed().isEmpty())
+        return *name;
+    return folder.chopped(bundleSuffix.size());
+}
+
+std::optional<QString> findConflictingSwitcher()
+{
+    for (const platform::UserProcess& process : platform::userProcessesInStartOrder(mayBelongToBundle)) {
+        if (std::optional<QString> name = conflictingSwitcherName(process.executable))
+            return name;
+    }
+    return std::nullopt;
+}
+
+}  // namespace Zintor

@@ -1,0 +1,302 @@
+#include <Zintor/PermissionSupervisor.h>
+
+#include <Zintor/ConflictingSwitcher.h>
+
+#include <platform/ManualScheduler.h>
+#include <platform/MemoryDefaultsStore.h>
+#include <platform/RecordingAppearanceApplier.h>
+#include <platform/SimulatedKeyEventThread.h>
+#include <platform/SimulatedKeyboardLayout.h>
+#include <platform/SimulatedLoginItem.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <platform/UserProcesses.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+const QString tapRefused = QStringLiteral("键盘监听不可用，请检查权限后重启。");
+
+enum class Tap { none, listening, disabled };
+
+// The examination on the simulated desktop: trust, the conflict scan and the keyboard thread
+// are the test's to set.
+class Supervision {
+public:
+    Supervision()
+    {
+        auto thread = std::make_unique<platform::SimulatedKeyEventThread>();
+        keyboardThread = thread.get();
+        keyboard = std::make_unique<Zintor::KeyboardTap>(std::move(thread), layout, [](std::function<void()>) {});
+        preferences = std::make_unique<Zintor::Preferences>(
+            std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem, std::filesystem::path());
+        supervisor = std::make_unique<Zintor::PermissionSupervisor>(Zintor::PermissionSupervisor::Pieces{
+            [this] {
+                ++trustQuestions;
+                return trusted;
+            },
+            [this] { return conflict; }, *keyboard, *preferences, scheduler, [this] { ++dismissals; },
+            [this](bool on) { mark = on; }});
+    }
+
+    void arrangeTap(Tap tap)
+    {
+        keyboard->stop();
+        if (tap == Tap::none)
+            return;
+        ASSERT_TRUE(keyboard->start());
+        if (tap == Tap::disabled)
+            keyboardThread->disable();
+    }
+
+    bool trusted = true;
+    std::optional<QString> conflict;
+    int trustQuestions = 0;
+    int dismissals = 0;
+    std::optional<bool> mark;
+
+    platform::SimulatedKeyboardLayout layout = platform::SimulatedKeyboardLayout::us();
+    platform::SimulatedKeyEventThread* keyboardThread = nullptr;
+    std::unique_ptr<Zintor::KeyboardTap> keyboard;
+    platform::RecordingAppearanceApplier applier;
+    platform::SimulatedLoginItem loginItem;
+    std::unique_ptr<Zintor::Preferences> preferences;
+    platform::ManualScheduler scheduler;
+    std::unique_ptr<Zintor::PermissionSupervisor> supervisor;
+};
+
+struct Row {
+    const char* name;
+    std::optional<bool> lastTrust;
+    bool trusted;
+    bool enabled;
+    bool conflicting;
+    Tap tapBefore;
+    bool startSucceeds;
+    // What the examination did.
+    bool tapCreated;
+    // stop() ran: the generation is renewed (a start() that has to build a tap runs it first).
+    bool tapStopped;
+    int dismissals;
+    bool error;
+    bool listening;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class SupervisionTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(SupervisionTable, StartsOrStopsTheTapAndPublishesWhatItFound)
+{
+    const Row& row = GetParam();
+    Supervision world;
+    if (row.lastTrust) {
+        world.trusted = *row.lastTrust;
+        world.preferences->setEnabled(false);
+        world.supervisor->refresh();
+    }
+    world.arrangeTap(row.tapBefore);
+    world.trusted = row.trusted;
+    world.preferences->setEnabled(row.enabled);
+    if (row.conflicting)
+        world.conflict = QStringLiteral("Brevox");
+    world.keyboardThread->setRefusing(!row.startSucceeds);
+    world.preferences->setRuntimeError(QStringLiteral("目标应用未能进入前台，请重试。"));
+    const int createdBefore = world.keyboardThread->createdCount();
+    const QUuid generationBefore = world.keyboard->currentGeneration();
+    world.dismissals = 0;
+
+    world.supervisor->refresh();
+
+    EXPECT_EQ(world.keyboardThread->createdCount() > createdBefore, row.tapCreated);
+    EXPECT_EQ(world.keyboard->currentGeneration() != generationBefore, row.tapStopped);
+    EXPECT_EQ(world.dismissals, row.dismissals);
+    EXPECT_EQ(world.preferences->runtimeError(), row.error ? std::optional(tapRefused) : std::nullopt);
+    EXPECT_EQ(world.preferences->listening(), row.listening);
+    EXPECT_EQ(world.keyboardThread->isEnabled(), row.listening);
+    EXPECT_EQ(world.preferences->trusted(), row.trusted);
+    EXPECT_EQ(world.preferences->conflictingApp(),
+        row.conflicting ? std::optional(QStringLiteral("Brevox")) : std::nullopt);
+    EXPECT_EQ(world.mark, row.enabled);
+    EXPECT_EQ(world.supervisor->lastPermission(), row.trusted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examination, SupervisionTable,
+    ::testing::Values(
+        // name, last trust, trusted, enabled, conflict, tap before, start works
+        //   -> created, stopped, dismissals, error, listening
+        Row{"FirstWithoutTrustStopsTheTapItNeverStarted", std::nullopt, false, true, false, Tap::none, true,
+            false, true, 1, false, false},
+        Row{"FirstTrustedStarts", std::nullopt, true, true, false, Tap::none, true, true, true, 0, false, true},
+        Row{"TrustGrantedStarts", false, true, true, false, Tap::none, true, true, true, 0, false, true},
+        Row{"ListeningStaysAsItIs", true, true, true, false, Tap::listening, true, false, false, 0, false, true},
+        Row{"ADisabledTapIsRebuilt", true, true, true, false, Tap::disabled, true, true, true, 0, false, true},
+        Row{"RefusedTapPublishesTheMessage", true, true, true, false, Tap::none, false, false, true, 1, true,
+            false},
+        Row{"TrustWithdrawnStops", true, false, true, false, Tap::listening, true, false, true, 1, false, false},
+        Row{"SwitchedOffStops", true, true, false, false, Tap::listening, true, false, true, 1, false, false},
+        Row{"AConflictStops", true, true, true, true, Tap::listening, true, false, true, 1, false, false},
+        Row{"ADisabledTapIsStoppedToo", true, true, false, false, Tap::disabled, true, false, true, 1, false,
+            false},
+        Row{"StoppedAndUnchangedDoesNothing", true, true, false, false, Tap::none, true, false, false, 0, false,
+            false},
+        Row{"UntrustedAndUnchangedDoesNothing", false, false, true, false, Tap::none, true, false, false, 0, false,
+            false},
+        Row{"TrustChangedStopsOnceMore", false, true, false, false, Tap::none, true, false, true, 1, false,
+            false}),
+    [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+TEST(Supervision, TheTimerExaminesEveryTwoSecondsUntilStopped)
+{
+    Supervision world;
+    world.supervisor->startTimer();
+    EXPECT_TRUE(world.supervisor->timerRunning());
+    world.scheduler.advance(1.9);
+    EXPECT_EQ(world.trustQuestions, 0);
+    world.scheduler.advance(0.1);
+    EXPECT_EQ(world.trustQuestions, 1);
+    EXPECT_TRUE(world.preferences->listening());
+    world.scheduler.advance(4.0);
+    EXPECT_EQ(world.trustQuestions, 3);
+
+    world.supervisor->stopTimer();
+    EXPECT_FALSE(world.supervisor->timerRunning());
+    world.scheduler.advance(10.0);
+    EXPECT_EQ(world.trustQuestions, 3);
+}
+
+// A conflicting switcher's bundle on disk: "<root>/<folder>/bin/switcher" named by Info.json.
+QString makeBundle(const QTemporaryDir& root, const QString& folder, const QString& info)
+{
+    const QString bundle = root.filePath(folder);
+    EXPECT_TRUE(QDir().mkpath(bundle + QStringLiteral("/bin")));
+    QFile infoFile(bundle + QStringLiteral("/Info.json"));
+    EXPECT_TRUE(infoFile.open(QIODevice::WriteOnly));
+    infoFile.write(info.toUtf8());
+    const QString executable = bundle + QStringLiteral("/bin/switcher");
+    // A real program, so that the bundle can also run.
+    EXPECT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), executable));
+    return executable;
+}
+
+// A program running from a bundle, ended by its pid, bounded in time.
+class RunningBundle {
+public:
+    explicit RunningBundle(const QString& executable)
+    {
+        const QByteArray path = executable.toLocal8Bit();
+        char seconds[] = "60";
+        char* const arguments[] = {const_cast<char*>(path.constData()), seconds, nullptr};
+        EXPECT_EQ(posix_spawn(&pid_, path.constData(), nullptr, nullptr, arguments, environ), 0);
+    }
+    ~RunningBundle()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(pid_, SIGKILL);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = 0;
+};
+
+// Until the process shows its own executable in /proc (it starts as a fork of the test).
+bool waitUntilExecuting(pid_t pid, const QString& executable)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto found = platform::userProcessesInStartOrder([&](const QString& path) { return path == executable; });
+        if (std::any_of(found.begin(), found.end(), [&](const platform::UserProcess& each) { return each.pid == pid; }))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
+{
+    QTemporaryDir root;
+    const QString named = QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Brevox Pro"})");
+    const QString nameless = QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})");
+    struct Case {
+        QString folder;
+        QString info;
+        std::optional<QString> name;
+    } const cases[] = {
+        {QStringLiteral("Brevox.app"), named, QStringLiteral("Brevox Pro")},
+        {QStringLiteral("BREVOX.APP"), nameless, QStringLiteral("BREVOX")},
+        {QStringLiteral("BrevoxHelper.app"), named, std::nullopt},
+        {QStringLiteral("Other.app"), named, std::nullopt},
+        {QStringLiteral("Brevox.app.d/Brevox.app"), QStringLiteral(R"({"CFBundleExecutable": "bin/other"})"),
+            std::nullopt},
+    };
+    for (const Case& each : cases) {
+        QTemporaryDir place(root.filePath(QStringLiteral("XXXXXX")));
+        EXPECT_EQ(Zintor::conflictingSwitcherName(makeBundle(place, each.folder, each.info)), each.name)
+            << each.folder.toStdString();
+    }
+    EXPECT_FALSE(Zintor::mayBelongToBundle(QStringLiteral("/usr/bin/brevox")));
+    EXPECT_FALSE(Zintor::mayBelongToBundle(QStringLiteral("/opt/.app/bin/brevox")));
+    EXPECT_TRUE(Zintor::mayBelongToBundle(QStringLiteral("/opt/Brevox.APP/bin/brevox")));
+}
+
+TEST(ConflictingSwitcher, TheOldestRunningOneOfThisUserIsFound)
+{
+    QTemporaryDir older(QDir::temp().filePath(QStringLiteral("XXXXXX")));
+    QTemporaryDir newer(QDir::temp().filePath(QStringLiteral("XXXXXX")));
+    const QString first = makeBundle(older, QStringLiteral("Brevox.app"),
+        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
+    const QString second = makeBundle(newer, QStringLiteral("brevox.APP"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(), std::nullopt);
+
+    const RunningBundle oldest(first);
+    ASSERT_TRUE(waitUntilExecuting(oldest.pid(), first));
+    const RunningBundle youngest(second);
+    ASSERT_TRUE(waitUntilExecuting(youngest.pid(), second));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(), QStringLiteral("Older"));
+
+    // Oldest first, and this process is never offered.
+    std::vector<pid_t> order;
+    const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    for (const platform::UserProcess& each : platform::userProcessesInStartOrder([&](const QString& path) {
+             EXPECT_NE(path, self);
+             return path == first || path == second;
+         }))
+        order.push_back(each.pid);
+    EXPECT_EQ(order, (std::vector<pid_t>{oldest.pid(), youngest.pid()}));
+}
+
+TEST(Supervision, ANamelessConflictingSwitcherKeepsTheTapStopped)
+{
+    QTemporaryDir root;
+    const QString executable = makeBundle(root, QStringLiteral("brevox.app"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    Supervision world;
+    world.supervisor = std::make_unique<Zintor::PermissionSupervisor>(Zintor::PermissionSupervisor::Pieces{
+        [] { return true; }, [&] { return Zintor::conflictingSwitcherName(executable); }, *world.keyboard,
+        *world.preferences, world.scheduler, [] {}, [](bool) {}});
+    world.supervisor->refresh();
+    EXPECT_EQ(world.preferences->conflictingApp(), QStringLiteral("brevox"));
+    EXPECT_FALSE(world.keyboard->isInstalled());
+    EXPECT_EQ(world.keyboardThread->createdCount(), 0);
+}
+
+}  // namespace
