@@ -39,6 +39,12 @@ bool hasScreen()
 bool OrvelAppearanceAudit::runIfRequested(std::vector<Scene> scenes, platform::QtAppearanceApplier& appearance,
                                           platform::Scheduler& scheduler)
 {
+    return runIfRequested(std::move(scenes), appearance, appearance.startupPalette(), scheduler);
+}
+
+bool OrvelAppearanceAudit::runIfRequested(std::vector<Scene> scenes, platform::AppearanceApplier& appearance,
+                                          const QPalette& systemPalette, platform::Scheduler& scheduler)
+{
     // The run lasts until the process ends.
     static std::shared_ptr<AppearanceAuditRun> run;
     run = start(std::move(scenes), Host{
@@ -46,7 +52,7 @@ bool OrvelAppearanceAudit::runIfRequested(std::vector<Scene> scenes, platform::Q
                                        .processIdentifier = QCoreApplication::applicationPid(),
                                        .scheduler = scheduler,
                                        .appearance = appearance,
-                                       .systemPalette = appearance.startupPalette(),
+                                       .systemPalette = systemPalette,
                                        .hasScreen = hasScreen,
                                        .printOutput = [](const QString& line) { writeLine(stdout, line); },
                                        .printError = [](const QString& line) { writeLine(stderr, line); },

@@ -1,6 +1,7 @@
 #include <OrvelAppAppearance/OrvelStandardMenus.h>
 
 #include <OrvelAppAppearance/KeyEquivalents.h>
+#include <OrvelAppAppearance/TitledWindows.h>
 
 #include <QAction>
 #include <QApplication>
@@ -27,13 +28,8 @@ QWidget* windowToClose()
     if (QWidget* active = QApplication::activeWindow()) {
         return active;
     }
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const Qt::WindowType type = widget->windowType();
-        if (widget->isVisible() && !widget->windowTitle().isEmpty() && (type == Qt::Window || type == Qt::Dialog)) {
-            return widget;
-        }
-    }
-    return nullptr;
+    const QList<QWidget*> titled = visibleTitledWindows();
+    return titled.isEmpty() ? nullptr : titled.first();
 }
 
 QMenu* appendMenu(QWidget& mainMenu, const QString& title)

@@ -1,14 +1,17 @@
 #include <Zintor/AppController.h>
 
+#include <Zintor/ApplicationAuditScenes.h>
 #include <Zintor/ApplicationMenus.h>
+#include <Zintor/ApplicationShortcutVerification.h>
 #include <Zintor/CloudDrive.h>
 #include <Zintor/ConflictingSwitcher.h>
+#include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/Localization.h>
 #include <Zintor/RabbitMenuIcon.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
-#include <platform/ProcessArguments.h>
+#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <platform/TrayColors.h>
 
 #include <QCoreApplication>
@@ -48,7 +51,7 @@ double doubleClickInterval()
 
 AppController::AppController(DesktopServices services, LaunchContext launch, QObject* parent)
     : QObject(parent), services_(std::move(services)), launch_(std::move(launch)),
-      startupPalette_(QGuiApplication::palette())
+      startupPalette_(QGuiApplication::palette()), diagnostics_(DiagnosticOptions::from(launch_.arguments))
 {
     // Process activities (App Nap) have no counterpart here.
     keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
@@ -103,16 +106,10 @@ void AppController::configureSwitcher()
     };
 }
 
-bool AppController::has(const char* argument) const
-{
-    return platform::hasSwitch(launch_.arguments, QString::fromLatin1(argument));
-}
-
 void AppController::applicationDidFinishLaunching()
 {
-    const bool preview = has("--preview");
-    const bool verify = has("--verify-app-shortcuts");
-    if (!claimSingleInstance(preview || verify)) {
+    const bool preview = diagnostics_.preview;
+    if (!claimSingleInstance(diagnostics_.runsBesideAnotherCopy())) {
         return;
     }
     // No Dock and no activation policy here: a tray application has neither.
@@ -133,6 +130,12 @@ void AppController::applicationDidFinishLaunching()
         note(QStringLiteral("updater.startAutomaticChecks"));
         updater_->startAutomaticChecks();
     }
+    scheduleSettingsScreenshot(diagnostics_, services_.scheduler, this,
+        [this] {
+            switcher_->dismiss();
+            showSettingsWindow();
+        },
+        [this](const QString& path, bool scrollToBottom) { settings_->capture(path, scrollToBottom); });
     statusItem_->setVisible(preferences_->showsMenuBarIcon());
     preferences_->onMenuBarVisibilityChanged = [self = QPointer(this)] {
         if (self) {
@@ -156,6 +159,21 @@ void AppController::applicationDidFinishLaunching()
     } else {
         note(QStringLiteral("openSession"));
         switcher_->openSession(false);
+        schedulePanelScreenshot(diagnostics_, services_.scheduler, this,
+                                [this](const QString& path) { panel_->capture(path); });
+    }
+    if (diagnostics_.verifyAppShortcuts) {
+        note(QStringLiteral("verifyAppShortcuts"));
+        ApplicationShortcutVerification::run(
+            services_.scheduler,
+            [self = QPointer(this)](const QKeySequence& shortcut) {
+                return self && self->keyEquivalents_->perform(shortcut);
+            },
+            [self = QPointer(this)] {
+                if (self) {
+                    self->quit();
+                }
+            });
     }
 }
 
@@ -191,15 +209,9 @@ bool AppController::claimSingleInstance(bool exempt)
 
 void AppController::applyWindowAppearance()
 {
-    platform::WindowAppearance chosen = windowAppearance(preferences_->appearance());
-    if (has("--preview")) {
-        if (has("--dark")) {
-            chosen = platform::WindowAppearance::dark;
-        }
-        if (has("--light")) {
-            chosen = platform::WindowAppearance::light;
-        }
-    }
+    // In preview the command line's choice wins over the saved one.
+    const platform::WindowAppearance chosen =
+        diagnostics_.previewAppearance.value_or(windowAppearance(preferences_->appearance()));
     services_.appearanceApplier.apply(chosen);
 }
 
@@ -236,7 +248,19 @@ void AppController::drawStatusItem()
 
 bool AppController::runAppearanceAudit()
 {
-    return false;
+    if (!OrvelAppAppearance::OrvelAppearanceAudit::requested(launch_.arguments)) {
+        return false;
+    }
+    note(QStringLiteral("appearanceAudit"));
+    std::vector<OrvelAppAppearance::OrvelAppearanceAudit::Scene> scenes = applicationAuditScenes({
+        [this] { switcher_->dismiss(); },
+        [this] { showSettingsWindow(); },
+        [this] { return settingsWindow(); },
+        [this] { return switcher_->openSession(false); },
+        [this] { return panel_->window(); },
+    });
+    return OrvelAppAppearance::OrvelAppearanceAudit::runIfRequested(std::move(scenes), services_.appearanceApplier,
+                                                                    startupPalette_, services_.scheduler);
 }
 
 void AppController::refreshPermission()
@@ -248,7 +272,7 @@ void AppController::refreshPermission()
 bool AppController::applicationShouldHandleReopen()
 {
     note(QStringLiteral("reopen"));
-    if (has("--preview")) {
+    if (diagnostics_.preview) {
         if (const std::optional<ZintorCore::SwitchSession>& session = switcher_->session()) {
             panel_->update(*session);
         } else {

@@ -26,6 +26,11 @@ bool KeyEquivalentDispatcher::takesKeyEquivalents(const QWidget& window)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+bool KeyEquivalentDispatcher::perform(const QKeySequence& shortcut) const
+{
+    return OrvelAppAppearance::performKeyEquivalent(mainMenu_, shortcut);
+}
+
 bool KeyEquivalentDispatcher::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && performed_) {
@@ -41,7 +46,7 @@ bool KeyEquivalentDispatcher::eventFilter(QObject* watched, QEvent* event)
     if (!(key->modifiers() & Qt::ControlModifier) || !widget || !takesKeyEquivalents(*widget->window()))
         return false;
     const QKeyCombination combination = combinationOf(*key);
-    if (!OrvelAppAppearance::performKeyEquivalent(mainMenu_, QKeySequence(combination)))
+    if (!perform(QKeySequence(combination)))
         return false;
     // Accepted, the event keeps Qt's own shortcuts from taking the key as well.
     key->accept();

@@ -15,6 +15,10 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
 #include <deque>
 
 namespace {
@@ -393,6 +397,36 @@ TEST_F(AppControllerTest, TheMainMenusKeyEquivalentsRunTheActions)
     EXPECT_FALSE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_K)));
     EXPECT_TRUE(OrvelAppAppearance::performKeyEquivalent(*app.mainMenu(), ctrl(Qt::Key_Q)));
     EXPECT_THAT(journal, Contains(QStringLiteral("terminate 0")));
+}
+
+TEST_F(AppControllerTest, TheShortcutSelfTestClosesAndReopensTheSettingsThroughTheMainMenuThenQuits)
+{
+    auto& app = launch({QStringLiteral("--verify-app-shortcuts")});
+    EXPECT_EQ(journal.back(), QStringLiteral("verifyAppShortcuts"));
+    ASSERT_TRUE(app.settingsWindow()->isVisible());
+    testing::internal::CaptureStdout();
+    scheduler.advance(0.5);
+    EXPECT_FALSE(app.settingsWindow()->isVisible());
+    EXPECT_THAT(journal, Not(Contains(QStringLiteral("terminate 0"))));
+    scheduler.advance(0.5);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "APP SHORTCUT VERIFY PASS: Command-W closes the window without quitting; Command-, opens settings\n");
+    EXPECT_THAT(journal, Contains(QStringLiteral("terminate 0")));
+}
+
+TEST_F(AppControllerTest, TheSettingsScreenshotShowsTheWindowAfterASecondAndWritesItHalfASecondLater)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("settings.png"));
+    auto& app = launch({QStringLiteral("--settings-screenshot"), path}, true);
+    EXPECT_EQ(app.settingsWindow(), nullptr);
+    scheduler.advance(1.0);
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    EXPECT_TRUE(app.settingsWindow()->isVisible());
+    EXPECT_FALSE(QFile::exists(path));
+    scheduler.advance(0.5);
+    EXPECT_EQ(QImage(path).width(), 600);
 }
 
 }  // namespace

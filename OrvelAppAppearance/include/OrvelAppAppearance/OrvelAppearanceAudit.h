@@ -64,6 +64,9 @@ public:
     // start-up, and the audit ends the process.
     static bool runIfRequested(std::vector<Scene> scenes, platform::QtAppearanceApplier& appearance,
                                platform::Scheduler& scheduler);
+    // The same for any applier, told the palette of the system appearance.
+    static bool runIfRequested(std::vector<Scene> scenes, platform::AppearanceApplier& appearance,
+                               const QPalette& systemPalette, platform::Scheduler& scheduler);
     // The same for a host of the caller's choosing; null when not requested. The run lasts as
     // long as the returned object.
     static std::shared_ptr<AppearanceAuditRun> start(std::vector<Scene> scenes, Host host);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Zintor/DesktopServices.h>
+#include <Zintor/DiagnosticOptions.h>
 #include <Zintor/KeyEquivalentDispatcher.h>
 #include <Zintor/KeyboardTap.h>
 #include <Zintor/PermissionSupervisor.h>
@@ -94,7 +95,6 @@ private:
     void showSettingsWindow();
     void terminate(int status);
     void note(const QString& step);
-    bool has(const char* argument) const;
 
     DesktopServices services_;
     LaunchContext launch_;
@@ -117,6 +117,7 @@ private:
     QAction* enabledItem_ = nullptr;
     std::unique_ptr<QMenu> mainMenu_;
     std::unique_ptr<KeyEquivalentDispatcher> keyEquivalents_;
+    DiagnosticOptions diagnostics_;
     bool terminated_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeyCombination>
+#include <QKeySequence>
 #include <QObject>
 
 #include <optional>
@@ -19,6 +20,10 @@ public:
 
     // Whether the window answers key equivalents: an ordinary window or a dialog.
     static bool takesKeyEquivalents(const QWidget& window);
+
+    // Offers the shortcut to the main menu; true when the menu performed it. Key presses in
+    // Pellix's windows come here, and so do synthetic ones.
+    bool perform(const QKeySequence& shortcut) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
