@@ -5,6 +5,8 @@
 #include <PellixProcess.h>
 #include <Trayer.h>
 
+#include "Xdotool.h"
+
 #include <QDir>
 #include <QMap>
 #include <QPoint>
@@ -35,13 +37,19 @@ bool waitForFile(const QString& path)
     return processEventsUntil([&] { return QFile::exists(path); }, 10000);
 }
 
+// The process's windows on screen.
+QStringList visibleWindows(qint64 pid)
+{
+    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(pid)})
+        .value_or(QString())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // Whether a window of the process is on screen.
 bool showsWindow(qint64 pid)
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
-    return search.waitForFinished(5000) && !search.readAllStandardOutput().trimmed().isEmpty();
+    return !visibleWindows(pid).isEmpty();
 }
 
 TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWhatIsMissing)
@@ -126,24 +134,6 @@ TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
     EXPECT_EQ(preview.stop(), 0);
 }
 
-// The run of xdotool's answer; empty when it failed.
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(5000) || tool.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-QStringList visibleWindows(qint64 pid)
-{
-    return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                    QString::number(pid)})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
 // The middle of the process's docked tray icon: its only visible window after a login launch.
 std::optional<QPoint> trayIconCentre(qint64 pid)
 {
@@ -152,8 +142,9 @@ std::optional<QPoint> trayIconCentre(qint64 pid)
         return std::nullopt;
     }
     QMap<QString, int> values;
-    for (const QString& line :
-         xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).split(QLatin1Char('\n'))) {
+    const QString geometry =
+        xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).value_or(QString());
+    for (const QString& line : geometry.split(QLatin1Char('\n'))) {
         const QStringList pair = line.split(QLatin1Char('='));
         if (pair.size() == 2) {
             values.insert(pair[0], pair[1].toInt());
