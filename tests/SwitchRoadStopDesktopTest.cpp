@@ -95,7 +95,8 @@ protected:
                 }
                 return true;
             },
-            3s);
+            // Each key may wait out the guard's quarter second; a busy machine adds to it.
+            10s);
     }
 
     std::size_t hostLinesStartingWith(const std::string& prefix) const

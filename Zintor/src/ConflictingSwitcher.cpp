@@ -21,7 +21,7 @@ bool mayBelongToBundle(const QString& executable)
     return false;
 }
 
-std::optional<QString> conflictingSwitcherName(const QString& executable)
+std::optional<QString> conflictingSwitcherName(const QString& executable, QLatin1String bundleName)
 {
     if (!mayBelongToBundle(executable))
         return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<QString> conflictingSwitcherName(const QString& executable)
     if (bundle.isEmpty())
         return std::nullopt;
     const QString folder = QFileInfo(bundle).fileName();
-    if (folder.compare(QLatin1String(conflictingBundleName), Qt::CaseInsensitive) != 0)
+    if (folder.compare(bundleName, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     const std::optional<platform::BundleInfo> info = platform::BundleInfo::load(bundle);
     const std::optional<QString> name = info ? info->text(QStringLiteral("CFBundleName")) : std::nullopt;
@@ -38,10 +38,10 @@ std::optional<QString> conflictingSwitcherName(const QString& executable)
     return folder.chopped(bundleSuffix.size());
 }
 
-std::optional<QString> findConflictingSwitcher()
+std::optional<QString> findConflictingSwitcher(QLatin1String bundleName)
 {
     for (const platform::UserProcess& process : platform::userProcessesInStartOrder(mayBelongToBundle)) {
-        if (std::optional<QString> name = conflictingSwitcherName(process.executable))
+        if (std::optional<QString> name = conflictingSwitcherName(process.executable, bundleName))
             return name;
     }
     return std::nullopt;

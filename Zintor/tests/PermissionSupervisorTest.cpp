@@ -259,20 +259,23 @@ TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
     EXPECT_TRUE(Zintor::mayBelongToBundle(QStringLiteral("/opt/Brevox.APP/bin/brevox")));
 }
 
+// Real processes, under a bundle name of the test's own: test programs running beside this
+// one look for the real switcher's name and must not find these.
 TEST(ConflictingSwitcher, TheOldestRunningOneOfThisUserIsFound)
 {
+    const QLatin1String scanned("PellixScanTest.app");
     QTemporaryDir older(QDir::temp().filePath(QStringLiteral("XXXXXX")));
     QTemporaryDir newer(QDir::temp().filePath(QStringLiteral("XXXXXX")));
-    const QString first = makeBundle(older, QStringLiteral("Brevox.app"),
+    const QString first = makeBundle(older, QStringLiteral("PellixScanTest.app"),
         QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
-    const QString second = makeBundle(newer, QStringLiteral("brevox.APP"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
-    EXPECT_EQ(Zintor::findConflictingSwitcher(), std::nullopt);
+    const QString second = makeBundle(newer, QStringLiteral("pellixscantest.APP"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(scanned), std::nullopt);
 
     const RunningBundle oldest(first);
     ASSERT_TRUE(waitUntilExecuting(oldest.pid(), first));
     const RunningBundle youngest(second);
     ASSERT_TRUE(waitUntilExecuting(youngest.pid(), second));
-    EXPECT_EQ(Zintor::findConflictingSwitcher(), QStringLiteral("Older"));
+    EXPECT_EQ(Zintor::findConflictingSwitcher(scanned), QStringLiteral("Older"));
 
     // Oldest first, and this process is never offered.
     std::vector<pid_t> order;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 
 #include <optional>
@@ -15,10 +16,13 @@ bool mayBelongToBundle(const QString& executable);
 
 // The name to publish when the executable is the conflicting switcher's: its bundle's
 // CFBundleName, else the bundle folder's name without ".app", so that a match always has a
-// name. None for any other executable.
-std::optional<QString> conflictingSwitcherName(const QString& executable);
+// name. None for any other executable. The bundle's folder name is the switcher's; tests that
+// run bundles of their own name another, so that no other process on the machine takes theirs
+// for the switcher.
+std::optional<QString> conflictingSwitcherName(const QString& executable,
+                                               QLatin1String bundleName = QLatin1String(conflictingBundleName));
 
 // The first conflicting switcher among this user's running processes, oldest first.
-std::optional<QString> findConflictingSwitcher();
+std::optional<QString> findConflictingSwitcher(QLatin1String bundleName = QLatin1String(conflictingBundleName));
 
 }  // namespace Zintor
