@@ -37,11 +37,8 @@
 
 #include <malloc.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -351,28 +348,13 @@ public:
     AltTab()
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("alttab"));
-        if (program.isEmpty())
-            return;
-        const std::string path = program.toStdString();
-        std::vector<std::string> arguments = {path, "-mk", "Control_L", "-kk", "Tab"};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = 0;
+        if (!program.isEmpty())
+            process_ = pellix::testing::ChildProcess::start(program.toStdString(), {"-mk", "Control_L", "-kk", "Tab"});
     }
-    ~AltTab()
-    {
-        if (pid_ <= 0)
-            return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    bool isRunning() const { return pid_ > 0; }
+    bool isRunning() const { return process_ != nullptr; }
 
 private:
-    pid_t pid_ = 0;
+    std::unique_ptr<pellix::testing::ChildProcess> process_;
 };
 
 struct Options {

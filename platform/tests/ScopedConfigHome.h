@@ -3,30 +3,37 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
-// Points XDG_CONFIG_HOME at a fresh temporary folder for one test and puts it back after.
-class ScopedConfigHome {
+// Points one XDG folder variable at a fresh temporary folder for one test and puts it back after.
+class ScopedXdgHome {
 public:
-    ScopedConfigHome()
-        : hadPrevious_(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"))
-        , previous_(qgetenv("XDG_CONFIG_HOME"))
+    explicit ScopedXdgHome(const char* variable)
+        : variable_(variable)
+        , hadPrevious_(qEnvironmentVariableIsSet(variable))
+        , previous_(qgetenv(variable))
     {
-        qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
+        qputenv(variable_, folder_.path().toLocal8Bit());
     }
-    ~ScopedConfigHome()
+    ~ScopedXdgHome()
     {
         if (hadPrevious_) {
-            qputenv("XDG_CONFIG_HOME", previous_);
+            qputenv(variable_, previous_);
         } else {
-            qunsetenv("XDG_CONFIG_HOME");
+            qunsetenv(variable_);
         }
     }
-    ScopedConfigHome(const ScopedConfigHome&) = delete;
-    ScopedConfigHome& operator=(const ScopedConfigHome&) = delete;
+    ScopedXdgHome(const ScopedXdgHome&) = delete;
+    ScopedXdgHome& operator=(const ScopedXdgHome&) = delete;
 
     QString path() const { return folder_.path(); }
 
 private:
+    const char* variable_;
     QTemporaryDir folder_;
     bool hadPrevious_;
     QByteArray previous_;
+};
+
+class ScopedConfigHome : public ScopedXdgHome {
+public:
+    ScopedConfigHome() : ScopedXdgHome("XDG_CONFIG_HOME") {}
 };

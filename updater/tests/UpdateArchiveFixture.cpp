@@ -173,21 +173,6 @@ void makeRelease(ReleaseArchive& release, const TestKeys& keys, const BundleSpec
     release.zip = zipTree(root);
 }
 
-ScopedCacheHome::ScopedCacheHome()
-    : hadPrevious_(qEnvironmentVariableIsSet("XDG_CACHE_HOME")), previous_(qgetenv("XDG_CACHE_HOME"))
-{
-    qputenv("XDG_CACHE_HOME", folder_.path().toLocal8Bit());
-}
-
-ScopedCacheHome::~ScopedCacheHome()
-{
-    if (hadPrevious_) {
-        qputenv("XDG_CACHE_HOME", previous_);
-    } else {
-        qunsetenv("XDG_CACHE_HOME");
-    }
-}
-
 std::vector<fs::path> ScopedCacheHome::stagingFolders() const
 {
     std::vector<fs::path> folders;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ScopedConfigHome.h"
+
 #include "ManifestFixture.h"
 #include "SealSigning.h"
 
@@ -75,19 +77,11 @@ void makeRelease(ReleaseArchive& release, const TestKeys& keys, const BundleSpec
                  const std::string& name = "Pellix.app");
 
 // Points XDG_CACHE_HOME at a fresh temporary folder for one test and puts it back after.
-class ScopedCacheHome {
+class ScopedCacheHome : public ScopedXdgHome {
 public:
-    ScopedCacheHome();
-    ~ScopedCacheHome();
-    ScopedCacheHome(const ScopedCacheHome&) = delete;
-    ScopedCacheHome& operator=(const ScopedCacheHome&) = delete;
+    ScopedCacheHome() : ScopedXdgHome("XDG_CACHE_HOME") {}
 
-    std::filesystem::path path() const { return folder_.path().toStdString(); }
+    std::filesystem::path path() const { return ScopedXdgHome::path().toStdString(); }
     // The staging folders that exist now.
     std::vector<std::filesystem::path> stagingFolders() const;
-
-private:
-    QTemporaryDir folder_;
-    bool hadPrevious_;
-    QByteArray previous_;
 };
