@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "UnprivilegedUser.h"
+
 #include <array>
 #include <mutex>
 
@@ -219,9 +221,12 @@ TEST(JsonDefaultsStore, AFailedWriteIsReportedAndDoesNotReadBack)
         EXPECT_FALSE(store.object(QStringLiteral("switchingEnabled")).isValid());
         EXPECT_TRUE(warnings.contains(QStringLiteral("switchingEnabled"))) << warnings.text().toStdString();
     }
-    if (::geteuid() == 0) {
-        return;  // the superuser writes into any folder
-    }
+}
+
+TEST(JsonDefaultsStore, AWriteIntoAReadOnlyFolderIsReportedAndDoesNotReadBack)
+{
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
+    QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("ReadOnly/settings.json"));
     writeFile(path, R"({"switchingEnabled": true})");
     platform::JsonDefaultsStore store(path);
