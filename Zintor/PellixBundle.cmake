@@ -12,26 +12,20 @@ add_dependencies(Pellix pellix-key-guard)
 configure_file(resources/Info.json.in "${PELLIX_BUNDLE}/Info.json" @ONLY)
 configure_file(resources/AppIcon.png "${PELLIX_BUNDLE}/share/icons/AppIcon.png" COPYONLY)
 
-# Where the updater replaces it: ~/Applications/Pellix.app, with a desktop entry and an icon
-# in the user's data folder so that the desktop's application menu lists it.
-set(PELLIX_INSTALL_HOME "$ENV{HOME}" CACHE PATH "Home folder the bundle and its desktop entry go to")
-set(PELLIX_INSTALLED_BUNDLE "${PELLIX_INSTALL_HOME}/Applications/Pellix.app")
-# Quoted as the Desktop Entry rules say: inside the quotes \ " ` $ take a backslash, then
-# every backslash of the value is doubled, and a literal % is written %%.
-set(_pellix_exec "${PELLIX_INSTALLED_BUNDLE}/bin/Pellix")
-string(REPLACE "\\" "\\\\" _pellix_exec "${_pellix_exec}")
-foreach(special "\"" "`" "$")
-  string(REPLACE "${special}" "\\${special}" _pellix_exec "${_pellix_exec}")
-endforeach()
-string(REPLACE "\\" "\\\\" _pellix_exec "${_pellix_exec}")
-string(REPLACE "%" "%%" _pellix_exec "${_pellix_exec}")
-set(PELLIX_DESKTOP_EXEC "\"${_pellix_exec}\"")
-configure_file(resources/com.corvane.zintor.desktop.in "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop" @ONLY)
+# Where the updater replaces it: Applications/Pellix.app below the installing user's home, with
+# a desktop entry and an icon in the user's data folder so that the desktop's application menu
+# lists it. The home is the one of whoever installs, read at install time (see the top level);
+# `cmake --install build --prefix DIR` and DESTDIR stage elsewhere.
+set(PELLIX_INSTALLED_BUNDLE "Applications/Pellix.app")
 
 install(FILES "${PELLIX_BUNDLE}/Info.json" DESTINATION "${PELLIX_INSTALLED_BUNDLE}")
 install(TARGETS Pellix pellix-key-guard RUNTIME DESTINATION "${PELLIX_INSTALLED_BUNDLE}/bin")
 install(DIRECTORY "${PELLIX_BUNDLE}/share/" DESTINATION "${PELLIX_INSTALLED_BUNDLE}/share")
-install(FILES "${PROJECT_BINARY_DIR}/com.corvane.zintor.desktop"
-  DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/applications")
-install(FILES resources/AppIcon-512.png DESTINATION "${PELLIX_INSTALL_HOME}/.local/share/icons/hicolor/512x512/apps"
+# The entry names the executable by the path it runs from, known only once the prefix is.
+install(CODE "
+  set(PELLIX_DESKTOP_ENTRY_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/resources/com.corvane.zintor.desktop.in\")
+  set(PELLIX_INSTALLED_BUNDLE \"${PELLIX_INSTALLED_BUNDLE}\")
+  include(\"${CMAKE_CURRENT_SOURCE_DIR}/InstallDesktopEntry.cmake\")
+")
+install(FILES resources/AppIcon-512.png DESTINATION ".local/share/icons/hicolor/512x512/apps"
   RENAME com.corvane.zintor.png)
