@@ -62,7 +62,7 @@ ShortcutsCard::ShortcutsCard(QWidget* parent)
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(cardSpacing);
     layout->addWidget(
-        wrapping(settingsLabel(localized(QStringLiteral("指尖捷径")), headingPixelSize, QFont::DemiBold, TextTone::secondary)));
+        wrapping(settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "指尖捷径")), headingPixelSize, QFont::DemiBold, TextTone::secondary)));
     for (const ShortcutReminder& reminder : shortcutReminders()) {
         layout->addWidget(shortcutRow(reminder));
     }
