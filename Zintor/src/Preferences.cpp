@@ -149,8 +149,9 @@ void Preferences::setLoginEnabled(bool on)
     const std::optional<platform::LoginItemError> failure = on ? loginItem_.registerItem() : loginItem_.unregisterItem();
     if (failure) {
         const QString reason = failure->failureReason.isEmpty() ? failure->description : failure->failureReason;
-        setLoginError(platform::formatText(localized(QT_TRANSLATE_NOOP("Localizable", "无法更新登录项，请将 Pellix 放入「应用程序」后重试。\n%@")),
-                                           {reason}));
+        const QString format =
+            localized(QT_TRANSLATE_NOOP("Localizable", "无法更新登录项，请将 Pellix 放入「应用程序」后重试。\n%@"));
+        setLoginError(platform::formatText(format, {reason}));
     }
     refreshLoginStatus();
 }

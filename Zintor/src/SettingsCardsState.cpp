@@ -59,7 +59,8 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
 
     // A conflict outranks a runtime error: quitting the other switcher is what helps first.
     if (preferences.conflictingApp) {
-        state.subtitle = platform::formatText(text(QT_TRANSLATE_NOOP("Localizable", "请先退出 %@，避免快捷键被重复处理。")), {*preferences.conflictingApp});
+        state.subtitle = platform::formatText(text(QT_TRANSLATE_NOOP("Localizable", "请先退出 %@，避免快捷键被重复处理。")),
+                                              {*preferences.conflictingApp});
     } else if (preferences.runtimeError) {
         // Written by the application in the user's language already.
         state.subtitle = *preferences.runtimeError;

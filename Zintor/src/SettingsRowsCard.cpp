@@ -125,7 +125,8 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
         updater_.setAutomaticallyChecksForUpdates(!updater_.snapshot().automaticallyChecksForUpdates);
     });
 
-    approvalBadge_ = settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "等待批准")), captionPixelSize, QFont::Normal, TextTone::primary);
+    approvalBadge_ = settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "等待批准")), captionPixelSize, QFont::Normal,
+                                   TextTone::primary);
     approvalBadge_->setObjectName(QStringLiteral("loginApprovalBadge"));
 
     appearanceSegments_ = new AppearanceSegments(settingRowTitle(SettingRow::appearance));

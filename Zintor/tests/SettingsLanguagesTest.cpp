@@ -57,7 +57,9 @@ std::optional<QString> roomProblem(const QWidget& widget)
         const QRect room = label->contentsRect();
         if (label->wordWrap()) {
             if (label->heightForWidth(label->width()) > label->height()) {
-                return QStringLiteral("needs %1 px of height, has %2").arg(label->heightForWidth(label->width())).arg(label->height());
+                return QStringLiteral("needs %1 px of height, has %2")
+                    .arg(label->heightForWidth(label->width()))
+                    .arg(label->height());
             }
         } else {
             const QSize needed = label->fontMetrics().size(0, label->text());
