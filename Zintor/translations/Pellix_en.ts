@@ -211,7 +211,7 @@
     </message>
     <message>
         <source>点击应用图标，直接切换并收起</source>
-        <translation>Click an app icon to switch to it at once</translation>
+        <translation>Click an app icon to switch to it and close the panel</translation>
     </message>
     <message>
         <source>收起面板，保留已经完成的跳转</source>
