@@ -9,6 +9,33 @@ set_target_properties(Pellix PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PELLIX_BUNDL
 set_target_properties(pellix-key-guard PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PELLIX_BUNDLE}/bin")
 add_dependencies(Pellix pellix-key-guard)
 
+# The catalogues of the application's texts, compiled into share/translations. The keys are
+# Simplified Chinese, so that language needs none; the bundle declares the keys' language,
+# then each catalogue's, with English first, the one a user of any other language gets.
+set(PELLIX_CATALOGUES en zh_Hant)
+# Where the texts that reach localized() are written and marked, as lupdate is given them.
+set(PELLIX_TEXT_FOLDERS core/src Zintor/src OrvelAppAppearance/src configuration/src)
+set(PELLIX_CATALOGUE_SOURCES "")
+set(PELLIX_CATALOGUE_FILES "")
+set(_pellix_localizations "")
+foreach(language IN LISTS PELLIX_CATALOGUES)
+  list(APPEND PELLIX_CATALOGUE_SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/translations/Pellix_${language}.ts")
+  list(APPEND PELLIX_CATALOGUE_FILES "${PELLIX_BUNDLE}/share/translations/Pellix_${language}.qm")
+  string(REPLACE "_" "-" _pellix_code "${language}")
+  list(APPEND _pellix_localizations "\"${_pellix_code}\"")
+endforeach()
+list(INSERT _pellix_localizations 1 "\"zh-Hans\"")
+list(JOIN _pellix_localizations ", " PELLIX_LOCALIZATIONS)
+find_program(PELLIX_LRELEASE lrelease HINTS /usr/lib/qt6/bin REQUIRED)
+foreach(source file IN ZIP_LISTS PELLIX_CATALOGUE_SOURCES PELLIX_CATALOGUE_FILES)
+  add_custom_command(OUTPUT "${file}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${PELLIX_BUNDLE}/share/translations"
+    COMMAND ${PELLIX_LRELEASE} -silent "${source}" -qm "${file}"
+    DEPENDS "${source}")
+endforeach()
+add_custom_target(pellix_catalogues ALL DEPENDS ${PELLIX_CATALOGUE_FILES})
+add_dependencies(Pellix pellix_catalogues)
+
 configure_file(resources/Info.json.in "${PELLIX_BUNDLE}/Info.json" @ONLY)
 configure_file(resources/AppIcon.png "${PELLIX_BUNDLE}/share/icons/AppIcon.png" COPYONLY)
 

@@ -48,11 +48,16 @@ void OrvelEditingMenu::install(QWidget& mainMenu, const Translate& translate)
         const char* slot;
         const char* keyEquivalent;
     };
+    // Marked for the application's catalogues, which the translate function reads.
     static constexpr Command commands[] = {
-        {"撤销", "undo", "z"},  {"重做", "redo", "Z"},  {"剪切", "cut", "x"},
-        {"复制", "copy", "c"},  {"粘贴", "paste", "v"}, {"全选", "selectAll", "a"},
+        {QT_TRANSLATE_NOOP("Localizable", "撤销"), "undo", "z"},
+        {QT_TRANSLATE_NOOP("Localizable", "重做"), "redo", "Z"},
+        {QT_TRANSLATE_NOOP("Localizable", "剪切"), "cut", "x"},
+        {QT_TRANSLATE_NOOP("Localizable", "复制"), "copy", "c"},
+        {QT_TRANSLATE_NOOP("Localizable", "粘贴"), "paste", "v"},
+        {QT_TRANSLATE_NOOP("Localizable", "全选"), "selectAll", "a"},
     };
-    QMenu* menu = appendMenu(mainMenu, translate(QStringLiteral("编辑")));
+    QMenu* menu = appendMenu(mainMenu, translate(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "编辑"))));
     for (const Command& command : commands) {
         QAction* action = menu->addAction(translate(QString::fromUtf8(command.key)));
         action->setShortcut(keySequence(QString::fromLatin1(command.keyEquivalent)));
@@ -63,8 +68,8 @@ void OrvelEditingMenu::install(QWidget& mainMenu, const Translate& translate)
 
 void OrvelWindowMenu::install(QWidget& mainMenu, const Translate& translate)
 {
-    QMenu* menu = appendMenu(mainMenu, translate(QStringLiteral("窗口")));
-    QAction* close = menu->addAction(translate(QStringLiteral("关闭窗口")));
+    QMenu* menu = appendMenu(mainMenu, translate(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "窗口"))));
+    QAction* close = menu->addAction(translate(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "关闭窗口"))));
     close->setShortcut(keySequence(QStringLiteral("w"), CommandModifier));
     QObject::connect(close, &QAction::triggered, close, [] {
         if (QWidget* window = windowToClose()) {

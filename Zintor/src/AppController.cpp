@@ -34,10 +34,10 @@ std::optional<QString> failureMessage(ZintorCore::ApplicationActivationFailure f
         return std::nullopt;
     case Failure::requestRejected:
     case Failure::foregroundTimeout:
-        return localized(QStringLiteral("目标应用未能进入前台，请重试。"));
+        return localized(QT_TRANSLATE_NOOP("Localizable", "目标应用未能进入前台，请重试。"));
     case Failure::windowRestoreFailed:
     case Failure::reopenFailed:
-        return localized(QStringLiteral("应用已切换，但窗口未能打开，请重试。"));
+        return localized(QT_TRANSLATE_NOOP("Localizable", "应用已切换，但窗口未能打开，请重试。"));
     }
     return std::nullopt;
 }
@@ -67,7 +67,7 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
                                                                services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
-        localized(QStringLiteral("Pellix 应用切换器")),
+        localized(QT_TRANSLATE_NOOP("Localizable", "Pellix 应用切换器")),
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
         services_.windowServer);
     configureSwitcher();
@@ -230,7 +230,7 @@ void AppController::buildMenu()
             self->drawStatusItem();
         }
     });
-    statusItem_->setToolTip(localized(QStringLiteral("Pellix · 首字母切换")));
+    statusItem_->setToolTip(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix · 首字母切换")));
     StatusMenu status = buildStatusMenu(actions, preferences_->enabled());
     statusMenu_ = std::move(status.menu);
     enabledItem_ = status.enabledItem;

@@ -30,13 +30,13 @@ StatusMenu buildStatusMenu(const MenuActions& actions, bool enabled)
     StatusMenu status;
     status.menu = std::make_unique<QMenu>();
     QMenu& menu = *status.menu;
-    addItem(menu, localized(QStringLiteral("打开 Pellix")), actions.showSettings);
-    status.enabledItem = addItem(menu, localized(QStringLiteral("暂停 / 恢复切换")), actions.toggleEnabled);
+    addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "打开 Pellix")), actions.showSettings);
+    status.enabledItem = addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "暂停 / 恢复切换")), actions.toggleEnabled);
     status.enabledItem->setCheckable(true);
     status.enabledItem->setChecked(enabled);
-    addItem(menu, localized(QStringLiteral("检查更新…")), actions.checkForUpdates);
+    addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "检查更新…")), actions.checkForUpdates);
     menu.addSeparator();
-    addItem(menu, localized(QStringLiteral("退出 Pellix")), actions.quit, QStringLiteral("q"));
+    addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "退出 Pellix")), actions.quit, QStringLiteral("q"));
     return status;
 }
 
@@ -44,10 +44,10 @@ std::unique_ptr<QMenu> buildMainMenu(const MenuActions& actions)
 {
     auto mainMenu = std::make_unique<QMenu>();
     auto* application = new QMenu(QStringLiteral("Pellix"), mainMenu.get());
-    addItem(*application, localized(QStringLiteral("设置…")), actions.showSettings, QStringLiteral(","));
-    addItem(*application, localized(QStringLiteral("检查更新…")), actions.checkForUpdates);
+    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "设置…")), actions.showSettings, QStringLiteral(","));
+    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "检查更新…")), actions.checkForUpdates);
     application->addSeparator();
-    addItem(*application, localized(QStringLiteral("退出 Pellix")), actions.quit, QStringLiteral("q"));
+    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "退出 Pellix")), actions.quit, QStringLiteral("q"));
     mainMenu->addAction(application->menuAction());
 
     OrvelAppAppearance::OrvelEditingMenu::install(*mainMenu, localized);

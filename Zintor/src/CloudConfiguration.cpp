@@ -22,8 +22,8 @@ const char* jsonBoolean(bool value)
 
 QString CloudConfigurationError::text() const
 {
-    return kind_ == Kind::unreadable ? QStringLiteral("配置文件格式不正确。")
-                                     : QStringLiteral("配置文件来自更新版本的 Pellix，未覆盖。");
+    return kind_ == Kind::unreadable ? QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件格式不正确。"))
+                                     : QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件来自更新版本的 Pellix，未覆盖。"));
 }
 
 const char* CloudConfigurationError::what() const noexcept

@@ -34,7 +34,8 @@ PermissionCard::PermissionCard(Preferences& preferences, std::function<void()> r
     , icon_(new SettingsSymbolView(SettingsSymbol::handRaised, iconPointSize, QSize(24, 24), accentColor))
     , title_(wrapping(settingsLabel({}, titlePixelSize, QFont::DemiBold, TextTone::primary)))
     , subtitle_(wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary)))
-    , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this), localized(QStringLiteral("去授权"))))
+    , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this),
+                                                                localized(QT_TRANSLATE_NOOP("Localizable", "去授权"))))
     , dot_(new SettingsSymbolView(SettingsSymbol::dot, dotDiameter, QSize(dotDiameter, dotDiameter), secondaryColor))
 {
     setObjectName(QStringLiteral("permissionCard"));

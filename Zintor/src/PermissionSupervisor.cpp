@@ -20,7 +20,7 @@ void PermissionSupervisor::refresh()
         if (keyboard.start()) {
             preferences.setRuntimeError(std::nullopt);
         } else {
-            preferences.setRuntimeError(localized(QStringLiteral("键盘监听不可用，请检查权限后重启。")));
+            preferences.setRuntimeError(localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
             pieces_.dismissSwitcher();
         }
     } else {

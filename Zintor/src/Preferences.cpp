@@ -51,7 +51,7 @@ Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
     , defaults_(std::move(defaults))
     , appearanceApplier_(appearanceApplier)
     , loginItem_(loginItem)
-    , syncStatus_(QStringLiteral("仅保存在本机"))
+    , syncStatus_(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")))
     , cloudDriveRoot_(std::move(cloudDriveRoot))
 {
     enabled_ = storedBoolean(*defaults_, enabledKey, true);
@@ -149,8 +149,9 @@ void Preferences::setLoginEnabled(bool on)
     const std::optional<platform::LoginItemError> failure = on ? loginItem_.registerItem() : loginItem_.unregisterItem();
     if (failure) {
         const QString reason = failure->failureReason.isEmpty() ? failure->description : failure->failureReason;
-        setLoginError(platform::formatText(localized(QStringLiteral("无法更新登录项，请将 Pellix 放入「应用程序」后重试。\n%@")),
-                                           {reason}));
+        const QString format =
+            localized(QT_TRANSLATE_NOOP("Localizable", "无法更新登录项，请将 Pellix 放入「应用程序」后重试。\n%@"));
+        setLoginError(platform::formatText(format, {reason}));
     }
     refreshLoginStatus();
 }

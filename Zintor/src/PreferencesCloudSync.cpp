@@ -30,7 +30,8 @@ QString failureReason(const std::exception_ptr& failure)
     } catch (const CloudConfigurationError& error) {
         return localized(error.text());
     } catch (const MacConfiguration::SecureConfigurationError& error) {
-        return QString::fromUtf8(error.what());
+        // The configuration file writes its texts in Simplified Chinese, as keys of ours.
+        return localized(QString::fromUtf8(error.what()));
     } catch (const std::filesystem::filesystem_error& error) {
         const QString reason = QString::fromStdString(error.code().message());
         const QString name = QString::fromStdString(error.path1().filename().string());
@@ -54,9 +55,9 @@ std::optional<QString> attempt(const Operation& operation)
     }
 }
 
-QString failureStatus(const char* format, const QString& reason)
+QString failureStatus(const char* markedFormat, const QString& reason)
 {
-    return platform::formatText(localized(QString::fromUtf8(format)), {reason});
+    return platform::formatText(localized(QString::fromUtf8(markedFormat)), {reason});
 }
 
 [[noreturn]] void throwMissing(const std::filesystem::path& path)
@@ -108,9 +109,9 @@ std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> Preferences::m
 void Preferences::startCloudSync()
 {
     if (const std::optional<QString> failure = attempt([this] { beginCloudSync(); }))
-        setSyncStatus(failureStatus("iCloud 配置不可用：%@", *failure));
+        setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
     else
-        setSyncStatus(QStringLiteral("已启用 iCloud 同步"));
+        setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已启用 iCloud 同步")));
 }
 
 void Preferences::setICloudSync(bool on)
@@ -120,19 +121,19 @@ void Preferences::setICloudSync(bool on)
     if (!on) {
         storeICloudSyncEnabled(false);
         stopCloudMonitoring();
-        setSyncStatus(QStringLiteral("仅保存在本机"));
+        setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")));
         return;
     }
     if (!cloudDriveExists()) {
-        setSyncStatus(QStringLiteral("未找到 iCloud Drive，请先在系统设置中开启"));
+        setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "未找到 iCloud Drive，请先在系统设置中开启")));
         return;
     }
     if (const std::optional<QString> failure = attempt([this] { beginCloudSync(); })) {
-        setSyncStatus(failureStatus("iCloud 配置不可用：%@", *failure));
+        setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
         return;
     }
     storeICloudSyncEnabled(true);
-    setSyncStatus(QStringLiteral("已启用 iCloud 同步"));
+    setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已启用 iCloud 同步")));
 }
 
 // The folder, a fresh repository and the monitor, then the file read (it wins) or created
@@ -181,7 +182,7 @@ void Preferences::loadCloudConfiguration()
         setAppearance(record.appearance);
         setShowsMenuBarIcon(record.showsMenuBarIcon);
     }
-    setSyncStatus(QStringLiteral("已从 iCloud 同步"));
+    setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已从 iCloud 同步")));
 }
 
 void Preferences::writeCloudConfiguration()
@@ -192,7 +193,7 @@ void Preferences::writeCloudConfiguration()
     if (!cloudDriveExists())
         throwMissing(cloudDriveRoot_);
     cloudRepository().write(encodeCloudConfiguration({enabled_, appearance_, showsMenuBarIcon_}));
-    setSyncStatus(QStringLiteral("已同步到 iCloud"));
+    setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已同步到 iCloud")));
 }
 
 void Preferences::persistCloudIfEnabled()
@@ -200,7 +201,7 @@ void Preferences::persistCloudIfEnabled()
     if (!iCloudSyncEnabled_ || applyingCloud_)
         return;
     if (const std::optional<QString> failure = attempt([this] { writeCloudConfiguration(); }))
-        setSyncStatus(failureStatus("iCloud 保存失败：%@", *failure));
+        setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 保存失败：%@"), *failure));
 }
 
 void Preferences::pollCloudConfiguration()
@@ -214,11 +215,11 @@ void Preferences::pollCloudConfiguration()
         cloudFileIsNewer_ = false;
         cloudRepository_.reset();
         if (const std::optional<QString> failure = attempt([this] { writeCloudConfiguration(); }))
-            setSyncStatus(failureStatus("iCloud 保存失败：%@", *failure));
+            setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 保存失败：%@"), *failure));
         return;
     }
     if (const std::optional<QString> failure = attempt([this] { loadCloudConfiguration(); }))
-        setSyncStatus(failureStatus("iCloud 配置读取失败：%@", *failure));
+        setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置读取失败：%@"), *failure));
 }
 
 void Preferences::startCloudMonitoring()

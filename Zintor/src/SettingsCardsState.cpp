@@ -8,9 +8,9 @@
 namespace Zintor {
 namespace {
 
-QString text(const char16_t* key)
+QString text(const char* markedKey)
 {
-    return localized(QString::fromUtf16(key));
+    return localized(QString::fromUtf8(markedKey));
 }
 
 }  // namespace
@@ -45,21 +45,22 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
 
     QString stateSubtitle;
     if (preferences.conflictingApp) {
-        state.title = text(u"另一个切换器正在运行");
+        state.title = text(QT_TRANSLATE_NOOP("Localizable", "另一个切换器正在运行"));
     } else if (ready) {
-        state.title = text(u"准备就绪");
-        stateSubtitle = text(u"按下 ⌘ Tab，试试你的第一个字母。");
+        state.title = text(QT_TRANSLATE_NOOP("Localizable", "准备就绪"));
+        stateSubtitle = text(QT_TRANSLATE_NOOP("Localizable", "按下 ⌘ Tab，试试你的第一个字母。"));
     } else if (preferences.trusted) {
-        state.title = text(u"切换已暂停");
-        stateSubtitle = text(u"开启应用切换后，即可使用快捷键。");
+        state.title = text(QT_TRANSLATE_NOOP("Localizable", "切换已暂停"));
+        stateSubtitle = text(QT_TRANSLATE_NOOP("Localizable", "开启应用切换后，即可使用快捷键。"));
     } else {
-        state.title = text(u"还差一步，开启辅助功能");
-        stateSubtitle = text(u"授权后即可接管快捷键，不记录文字输入。");
+        state.title = text(QT_TRANSLATE_NOOP("Localizable", "还差一步，开启辅助功能"));
+        stateSubtitle = text(QT_TRANSLATE_NOOP("Localizable", "授权后即可接管快捷键，不记录文字输入。"));
     }
 
     // A conflict outranks a runtime error: quitting the other switcher is what helps first.
     if (preferences.conflictingApp) {
-        state.subtitle = platform::formatText(text(u"请先退出 %@，避免快捷键被重复处理。"), {*preferences.conflictingApp});
+        state.subtitle = platform::formatText(text(QT_TRANSLATE_NOOP("Localizable", "请先退出 %@，避免快捷键被重复处理。")),
+                                              {*preferences.conflictingApp});
     } else if (preferences.runtimeError) {
         // Written by the application in the user's language already.
         state.subtitle = *preferences.runtimeError;
@@ -72,15 +73,15 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
 QString settingRowTitle(SettingRow row)
 {
     switch (row) {
-    case SettingRow::enabled: return text(u"启用应用切换");
-    case SettingRow::launchAtLogin: return text(u"登录时自动启动");
-    case SettingRow::menuBarIcon: return text(u"显示菜单栏图标");
-    case SettingRow::cloudSync: return text(u"iCloud 同步配置");
-    case SettingRow::appearance: return text(u"外观");
-    case SettingRow::updates: return text(u"自动提示新版");
+    case SettingRow::enabled: return text(QT_TRANSLATE_NOOP("Localizable", "启用应用切换"));
+    case SettingRow::launchAtLogin: return text(QT_TRANSLATE_NOOP("Localizable", "登录时自动启动"));
+    case SettingRow::menuBarIcon: return text(QT_TRANSLATE_NOOP("Localizable", "显示菜单栏图标"));
+    case SettingRow::cloudSync: return text(QT_TRANSLATE_NOOP("Localizable", "iCloud 同步配置"));
+    case SettingRow::appearance: return text(QT_TRANSLATE_NOOP("Localizable", "外观"));
+    case SettingRow::updates: return text(QT_TRANSLATE_NOOP("Localizable", "自动提示新版"));
     case SettingRow::updateHistory: break;
     }
-    return text(u"更新日志");
+    return text(QT_TRANSLATE_NOOP("Localizable", "更新日志"));
 }
 
 SettingsSymbol settingRowSymbol(SettingRow row)
@@ -102,17 +103,17 @@ SettingsRowsState settingsRowsState(const PreferencesSnapshot& preferences, cons
     SettingsRowsState state;
     auto subtitle = [&](SettingRow row) -> QString {
         switch (row) {
-        case SettingRow::enabled: return text(u"用 Pellix 接管 ⌘ Tab");
+        case SettingRow::enabled: return text(QT_TRANSLATE_NOOP("Localizable", "用 Pellix 接管 ⌘ Tab"));
         case SettingRow::launchAtLogin:
-            return preferences.loginNeedsApproval ? text(u"已请求启动，等待你在系统设置中批准")
-                                                  : text(u"让快捷切换随时待命");
-        case SettingRow::menuBarIcon: return text(u"隐藏后，重新打开 Pellix 即可进入设置");
+            return preferences.loginNeedsApproval ? text(QT_TRANSLATE_NOOP("Localizable", "已请求启动，等待你在系统设置中批准"))
+                                                  : text(QT_TRANSLATE_NOOP("Localizable", "让快捷切换随时待命"));
+        case SettingRow::menuBarIcon: return text(QT_TRANSLATE_NOOP("Localizable", "隐藏后，重新打开 Pellix 即可进入设置"));
         case SettingRow::cloudSync: return localized(preferences.syncStatus);
-        case SettingRow::appearance: return text(u"面板与设置同步切换");
+        case SettingRow::appearance: return text(QT_TRANSLATE_NOOP("Localizable", "面板与设置同步切换"));
         case SettingRow::updates: return localized(updater.statusText);
         case SettingRow::updateHistory: break;
         }
-        return text(u"查看所有版本的更新内容");
+        return text(QT_TRANSLATE_NOOP("Localizable", "查看所有版本的更新内容"));
     };
     for (std::size_t i = 0; i < settingRowCount; ++i) {
         const auto row = static_cast<SettingRow>(i);
@@ -137,22 +138,22 @@ QString appearanceSegmentTitle(AppAppearance appearance)
 {
     switch (appearance) {
     case AppAppearance::light:
-        return text(u"浅色");
+        return text(QT_TRANSLATE_NOOP("Localizable", "浅色"));
     case AppAppearance::dark:
-        return text(u"深色");
+        return text(QT_TRANSLATE_NOOP("Localizable", "深色"));
     case AppAppearance::system:
         break;
     }
-    return text(u"跟随系统");
+    return text(QT_TRANSLATE_NOOP("Localizable", "跟随系统"));
 }
 
 std::array<ShortcutReminder, 4> shortcutReminders()
 {
     return {{
-        {{QStringLiteral("⌘"), QStringLiteral("⇥")}, text(u"按住 ⌘，按 Tab 唤出应用")},
-        {{QStringLiteral("A … Z")}, text(u"输入首字母跳转，中文自动取拼音")},
-        {{QStringLiteral("↖")}, text(u"点击应用图标，直接切换并收起")},
-        {{QStringLiteral("esc")}, text(u"收起面板，保留已经完成的跳转")},
+        {{QStringLiteral("⌘"), QStringLiteral("⇥")}, text(QT_TRANSLATE_NOOP("Localizable", "按住 ⌘，按 Tab 唤出应用"))},
+        {{QStringLiteral("A … Z")}, text(QT_TRANSLATE_NOOP("Localizable", "输入首字母跳转，中文自动取拼音"))},
+        {{QStringLiteral("↖")}, text(QT_TRANSLATE_NOOP("Localizable", "点击应用图标，直接切换并收起"))},
+        {{QStringLiteral("esc")}, text(QT_TRANSLATE_NOOP("Localizable", "收起面板，保留已经完成的跳转"))},
     }};
 }
 

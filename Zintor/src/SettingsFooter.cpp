@@ -16,14 +16,14 @@ namespace Zintor {
 QString settingsVersionLine(const platform::BundleInfo& bundle)
 {
     const QString version = bundle.text(QString::fromLatin1(platform::BundleInfo::shortVersionKey)).value_or(QString());
-    return platform::formatText(localized(QStringLiteral("Pellix %@ · 应用切换在本机运行")), {version});
+    return platform::formatText(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix %@ · 应用切换在本机运行")), {version});
 }
 
 SettingsFooter::SettingsFooter(std::function<void()> terminate, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("footer"));
-    auto* quit = new PlainButton(localized(QStringLiteral("退出 Pellix")), 12, this);
+    auto* quit = new PlainButton(localized(QT_TRANSLATE_NOOP("Localizable", "退出 Pellix")), 12, this);
     quit->setObjectName(QStringLiteral("quitButton"));
     connect(quit, &PlainButton::clicked, this, [terminate = std::move(terminate)] {
         if (terminate) {

@@ -37,7 +37,7 @@ public:
         setObjectName(QStringLiteral("versionCapsule"));
         setFont(settingsFont(font(), 11, QFont::Medium));
         setFixedSize(QFontMetrics(font()).horizontalAdvance(version_) + 2 * capsulePadding, capsuleHeight);
-        setAccessibleName(platform::formatText(localized(QStringLiteral("Pellix 当前%@")), {version_}));
+        setAccessibleName(platform::formatText(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix 当前%@")), {version_}));
     }
 
 protected:
@@ -77,9 +77,10 @@ SettingsHeader::SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearanc
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(6);
-    texts->addWidget(settingsLabel(localized(QStringLiteral("Pellix")), 30, QFont::Bold, TextTone::primary, this));
     texts->addWidget(
-        settingsLabel(localized(QStringLiteral("一个字母，即刻抵达。")), 14, QFont::Normal, TextTone::secondary, this));
+        settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix")), 30, QFont::Bold, TextTone::primary, this));
+    texts->addWidget(settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "一个字母，即刻抵达。")), 14, QFont::Normal,
+                                   TextTone::secondary, this));
     texts->addWidget(new VersionCapsule(OrvelAppUpdater::OrvelAppVersion::displayText(platform::BundleInfo::main()), this),
                      0, Qt::AlignLeft);
 

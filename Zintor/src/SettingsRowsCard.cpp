@@ -125,7 +125,8 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
         updater_.setAutomaticallyChecksForUpdates(!updater_.snapshot().automaticallyChecksForUpdates);
     });
 
-    approvalBadge_ = settingsLabel(localized(QStringLiteral("等待批准")), captionPixelSize, QFont::Normal, TextTone::primary);
+    approvalBadge_ = settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "等待批准")), captionPixelSize, QFont::Normal,
+                                   TextTone::primary);
     approvalBadge_->setObjectName(QStringLiteral("loginApprovalBadge"));
 
     appearanceSegments_ = new AppearanceSegments(settingRowTitle(SettingRow::appearance));
@@ -140,11 +141,11 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
     updateAction_ = new QPushButton;
     updateAction_->setObjectName(QStringLiteral("updateActionButton"));
     connect(updateAction_, &QPushButton::clicked, this, [this] { updater_.performPrimaryAction(); });
-    updateHistory_ = new QPushButton(localized(QStringLiteral("查看完整更新日志")));
+    updateHistory_ = new QPushButton(localized(QT_TRANSLATE_NOOP("Localizable", "查看完整更新日志")));
     updateHistory_->setObjectName(QStringLiteral("updateHistoryButton"));
     connect(updateHistory_, &QPushButton::clicked, this, [this] { updater_.openUpdateHistory(); });
 
-    loginItemsLink_ = new LinkButton(localized(QStringLiteral("打开登录项设置")));
+    loginItemsLink_ = new LinkButton(localized(QT_TRANSLATE_NOOP("Localizable", "打开登录项设置")));
     loginItemsLink_->setObjectName(QStringLiteral("loginItemsLink"));
     connect(loginItemsLink_, &QAbstractButton::clicked, this, [this] { preferences_.openLoginItemSettings(); });
     loginErrorLine_ = wrapping(settingsLabel({}, captionPixelSize, QFont::Normal, TextTone::primary));

@@ -61,8 +61,8 @@ ShortcutsCard::ShortcutsCard(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
     layout->setSpacing(cardSpacing);
-    layout->addWidget(
-        wrapping(settingsLabel(localized(QStringLiteral("指尖捷径")), headingPixelSize, QFont::DemiBold, TextTone::secondary)));
+    layout->addWidget(wrapping(settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "指尖捷径")), headingPixelSize,
+                                             QFont::DemiBold, TextTone::secondary)));
     for (const ShortcutReminder& reminder : shortcutReminders()) {
         layout->addWidget(shortcutRow(reminder));
     }

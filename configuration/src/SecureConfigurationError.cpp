@@ -1,18 +1,22 @@
 #include <MacConfiguration/SecureConfigurationError.h>
 
+#include <QtGlobal>
+
 namespace MacConfiguration {
 
 std::string_view SecureConfigurationError::errorDescription(Kind kind) noexcept
 {
+    // Fixed Simplified Chinese, marked so that an application can show them in its user's
+    // language.
     switch (kind) {
     case Kind::externalChange:
-        return "配置已被其它设备或程序修改，请重新加载后再编辑。";
+        return QT_TRANSLATE_NOOP("Localizable", "配置已被其它设备或程序修改，请重新加载后再编辑。");
     case Kind::conflict:
-        return "iCloud 配置存在冲突版本，请在访达中处理后重新加载。";
+        return QT_TRANSLATE_NOOP("Localizable", "iCloud 配置存在冲突版本，请在访达中处理后重新加载。");
     case Kind::unavailable:
-        return "配置文件暂不可用。";
+        return QT_TRANSLATE_NOOP("Localizable", "配置文件暂不可用。");
     case Kind::tooLarge:
-        return "配置文件超过 5 MB。";
+        return QT_TRANSLATE_NOOP("Localizable", "配置文件超过 5 MB。");
     }
     return {};
 }

@@ -34,8 +34,8 @@ QFont mediumFont(int pixelSize)
 
 QString accessibleLabel(const QString& name, const QString& badge, bool selected, const Localize& localize)
 {
-    return platform::formatText(localize(QStringLiteral("%@，%@%@")),
-                                {name, badge, selected ? localize(QStringLiteral("，已选中")) : QString()});
+    const QString selectedSuffix = selected ? localize(QT_TRANSLATE_NOOP("Localizable", "，已选中")) : QString();
+    return platform::formatText(localize(QT_TRANSLATE_NOOP("Localizable", "%@，%@%@")), {name, badge, selectedSuffix});
 }
 
 }  // namespace

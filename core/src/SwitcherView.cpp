@@ -308,7 +308,7 @@ bool SwitcherView::event(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const TileLayout* tile = currentLayout().tileAt(QPointF(help->pos()));
         if (tile && tile->mark && tile->mark->contains(QPointF(help->pos()))) {
-            const QString text = localize_(QStringLiteral("暂时无法切换，请重试"));
+            const QString text = localize_(QT_TRANSLATE_NOOP("Localizable", "暂时无法切换，请重试"));
             QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), this,
                                tile->mark->toAlignedRect());
         } else {

@@ -8,6 +8,12 @@ namespace {
 
 QString environmentText(const char* name) { return qEnvironmentVariable(name); }
 
+bool isLanguage(const QString& normalizedCode, QStringView language)
+{
+    return normalizedCode == language ||
+           (normalizedCode.startsWith(language) && normalizedCode.mid(language.size()).startsWith(u'-'));
+}
+
 }  // namespace
 
 PosixLocaleEnvironment PosixLocaleEnvironment::current()
@@ -60,6 +66,33 @@ QStringList preferredLanguages()
         return QLocale::system().uiLanguages();
     }
     return preferredLanguages(PosixLocaleEnvironment::current());
+}
+
+std::optional<TextLanguage> textLanguageOf(const QString& code)
+{
+    const QString normalized = code.toLower().replace(u'_', u'-');
+    if (isLanguage(normalized, u"en")) {
+        return TextLanguage::english;
+    }
+    if (!isLanguage(normalized, u"zh")) {
+        return std::nullopt;
+    }
+    for (const auto mark : {u"hant", u"-tw", u"-hk", u"-mo"}) {
+        if (normalized.contains(mark)) {
+            return TextLanguage::traditionalChinese;
+        }
+    }
+    return TextLanguage::simplifiedChinese;
+}
+
+TextLanguage firstTextLanguage(const QStringList& codes)
+{
+    for (const QString& code : codes) {
+        if (const std::optional<TextLanguage> language = textLanguageOf(code)) {
+            return *language;
+        }
+    }
+    return TextLanguage::english;
 }
 
 }  // namespace platform

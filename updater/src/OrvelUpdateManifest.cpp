@@ -2,7 +2,10 @@
 
 #include "DownloadAddress.h"
 #include "NonBlankText.h"
+#include "UpdaterCopy.h"
 #include "UpdaterLanguage.h"
+
+#include <platform/TextFormat.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,16 +15,17 @@ namespace {
 
 [[noreturn]] void fail(const QString& description) { throw OrvelUpdateManifestDecodingError(description); }
 
-[[noreturn]] void failType(const QString& key, const char* expected)
+// A failure whose text names the value concerned.
+[[noreturn]] void failAbout(const QString& key, const QString& format)
 {
-    fail(QStringLiteral("The manifest value \"%1\" is not %2.").arg(key, QLatin1String(expected)));
+    fail(platform::formatText(updaterCopy(format), {key}));
 }
 
 QJsonValue required(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined()) {
-        fail(QStringLiteral("The manifest has no value \"%1\".").arg(key));
+        failAbout(key, QStringLiteral("更新清单缺少“%@”。"));
     }
     return value;
 }
@@ -30,7 +34,7 @@ QString requiredText(const QJsonObject& object, const QString& key)
 {
     const QJsonValue value = required(object, key);
     if (!value.isString()) {
-        failType(key, "a string");
+        failAbout(key, QStringLiteral("更新清单中的“%@”不是字符串。"));
     }
     return value.toString();
 }
@@ -42,7 +46,7 @@ qint64 requiredInteger(const QJsonObject& object, const QString& key)
     // bits; two different fallbacks tell such a value apart from a real one.
     const qint64 integer = value.toInteger(0);
     if (!value.isDouble() || integer != value.toInteger(1)) {
-        failType(key, "an integer within 64 bits");
+        failAbout(key, QStringLiteral("更新清单中的“%@”不是 64 位以内的整数。"));
     }
     return integer;
 }
@@ -54,7 +58,7 @@ std::optional<QString> optionalText(const QJsonObject& object, const QString& ke
         return std::nullopt;
     }
     if (!value.isString()) {
-        failType(key, "a string");
+        failAbout(key, QStringLiteral("更新清单中的“%@”不是字符串。"));
     }
     return value.toString();
 }
@@ -66,13 +70,13 @@ std::optional<QMap<QString, QString>> optionalTextMap(const QJsonObject& object,
         return std::nullopt;
     }
     if (!value.isObject()) {
-        failType(key, "an object of strings");
+        failAbout(key, QStringLiteral("更新清单中的“%@”不是由字符串组成的对象。"));
     }
     QMap<QString, QString> texts;
     const QJsonObject entries = value.toObject();
     for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
         if (!entry.value().isString()) {
-            failType(key, "an object of strings");
+            failAbout(key, QStringLiteral("更新清单中的“%@”不是由字符串组成的对象。"));
         }
         texts.insert(entry.key(), entry.value().toString());
     }
@@ -99,12 +103,11 @@ OrvelUpdateManifest OrvelUpdateManifest::decode(const QByteArray& json)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        fail(QStringLiteral("The manifest is not valid JSON (%1 at offset %2).")
-                 .arg(error.errorString())
-                 .arg(error.offset));
+        fail(platform::formatText(updaterCopy(QStringLiteral("更新清单不是有效的 JSON（%@，位置 %@）。")),
+                                  {error.errorString(), QString::number(error.offset)}));
     }
     if (!document.isObject()) {
-        fail(QStringLiteral("The manifest is not a JSON object."));
+        fail(updaterCopy(QStringLiteral("更新清单不是 JSON 对象。")));
     }
     const QJsonObject object = document.object();
     OrvelUpdateManifest manifest;
@@ -114,7 +117,7 @@ OrvelUpdateManifest OrvelUpdateManifest::decode(const QByteArray& json)
     manifest.build = requiredInteger(object, QStringLiteral("build"));
     manifest.downloadURL = requiredText(object, QStringLiteral("downloadURL"));
     if (!parseDownloadAddress(manifest.downloadURL).isValid()) {
-        failType(QStringLiteral("downloadURL"), "a URL");
+        failAbout(QStringLiteral("downloadURL"), QStringLiteral("更新清单中的“%@”不是网址。"));
     }
     manifest.sha256 = requiredText(object, QStringLiteral("sha256"));
     manifest.releaseNotes = optionalText(object, QStringLiteral("releaseNotes"));

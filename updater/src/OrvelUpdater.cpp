@@ -200,7 +200,7 @@ void OrvelUpdater::checkForUpdates(bool manual)
     transfer_ = new UpdateTransfer(
         *network_, request, services_.limits.manifest, std::move(redirects), *body,
         [this, manual, body](const std::optional<UpdateTransferFailure>& failure) {
-            const QString tooLarge = QStringLiteral("The update server sent more than an update manifest may hold.");
+            const QString tooLarge = copy(u"更新服务器发送的内容超出了更新清单的上限。");
             manifestArrived(manual, body->data(),
                             failure ? std::optional(transferFailureText(*failure, tooLarge)) : std::nullopt);
         },

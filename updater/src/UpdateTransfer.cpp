@@ -1,5 +1,9 @@
 #include "UpdateTransfer.h"
 
+#include "UpdaterCopy.h"
+
+#include <platform/TextFormat.h>
+
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,7 +20,7 @@ constexpr qint64 readChunk = 64 * 1024;
 
 QString statusText(int status)
 {
-    return QStringLiteral("The update server answered with HTTP status %1.").arg(status);
+    return platform::formatText(updaterCopy(QStringLiteral("更新服务器返回了 HTTP 状态 %@。")), {QString::number(status)});
 }
 
 }  // namespace
@@ -39,13 +43,13 @@ UpdateTransfer::UpdateTransfer(QNetworkAccessManager& network, QNetworkRequest r
     idle_.setSingleShot(true);
     idle_.setInterval(limits_.idle);
     connect(&idle_, &QTimer::timeout, this, [this] {
-        abortWith(UpdateTransferFailure::Reason::stalled, QStringLiteral("The update server stopped sending data."));
+        abortWith(UpdateTransferFailure::Reason::stalled, updaterCopy(QStringLiteral("更新服务器停止了发送数据。")));
     });
     deadline_.setSingleShot(true);
     deadline_.setInterval(limits_.overall);
     connect(&deadline_, &QTimer::timeout, this, [this] {
         abortWith(UpdateTransferFailure::Reason::deadline,
-                  QStringLiteral("The update server did not finish sending in time."));
+                  updaterCopy(QStringLiteral("更新服务器未能及时发送完毕。")));
     });
 
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
@@ -93,7 +97,7 @@ void UpdateTransfer::redirected(const QUrl& target)
         emit reply_->redirectAllowed();
     } else {
         abortWith(UpdateTransferFailure::Reason::redirect,
-                  QStringLiteral("The update server redirected to an address that is not allowed."));
+                  updaterCopy(QStringLiteral("更新服务器重定向到了不允许的地址。")));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "UpdaterCopy.h"
 
 #include <array>
+#include <span>
 
 namespace OrvelAppUpdater {
 namespace {
@@ -51,12 +52,32 @@ constexpr std::array<UpdaterText, 36> updaterTexts{{
     {u"更新包校验值无效。", u"The update checksum is invalid.", u"更新套件檢查碼無效。"},
 }};
 
+// Our own words for what went wrong on the way from the update server: its answer, the
+// transfer and the manifest's form. The platform's client has no text for these.
+constexpr std::array<UpdaterText, 12> updaterFailureTexts{{
+    {u"更新服务器返回了 HTTP 状态 %@。", u"The update server answered with HTTP status %@.", u"更新伺服器回應了 HTTP 狀態 %@。"},
+    {u"更新服务器停止了发送数据。", u"The update server stopped sending data.", u"更新伺服器停止傳送資料。"},
+    {u"更新服务器未能及时发送完毕。", u"The update server did not finish sending in time.", u"更新伺服器未能及時傳送完畢。"},
+    {u"更新服务器重定向到了不允许的地址。", u"The update server redirected to an address that is not allowed.", u"更新伺服器重新導向至不允許的位址。"},
+    {u"更新服务器发送的内容超出了更新清单的上限。", u"The update server sent more than an update manifest may hold.", u"更新伺服器傳送的內容超出更新清單的上限。"},
+    {u"更新清单缺少“%@”。", u"The manifest has no value \"%@\".", u"更新清單缺少「%@」。"},
+    {u"更新清单中的“%@”不是字符串。", u"The manifest value \"%@\" is not a string.", u"更新清單中的「%@」不是字串。"},
+    {u"更新清单中的“%@”不是 64 位以内的整数。", u"The manifest value \"%@\" is not an integer within 64 bits.", u"更新清單中的「%@」不是 64 位元以內的整數。"},
+    {u"更新清单中的“%@”不是网址。", u"The manifest value \"%@\" is not a URL.", u"更新清單中的「%@」不是網址。"},
+    {u"更新清单中的“%@”不是由字符串组成的对象。", u"The manifest value \"%@\" is not an object of strings.", u"更新清單中的「%@」不是由字串組成的物件。"},
+    {u"更新清单不是有效的 JSON（%@，位置 %@）。", u"The manifest is not valid JSON (%@ at offset %@).", u"更新清單不是有效的 JSON（%@，位置 %@）。"},
+    {u"更新清单不是 JSON 对象。", u"The manifest is not a JSON object.", u"更新清單不是 JSON 物件。"},
+}};
+
 QHash<QString, QString> buildTable(const char16_t* UpdaterText::*column)
 {
+    using Texts = std::span<const UpdaterText>;
     QHash<QString, QString> table;
-    table.reserve(qsizetype(updaterTexts.size()));
-    for (const UpdaterText& text : updaterTexts) {
-        table.insert(QString::fromUtf16(text.key), QString::fromUtf16(text.*column));
+    table.reserve(qsizetype(updaterTexts.size() + updaterFailureTexts.size()));
+    for (const Texts texts : {Texts(updaterTexts), Texts(updaterFailureTexts)}) {
+        for (const UpdaterText& text : texts) {
+            table.insert(QString::fromUtf16(text.key), QString::fromUtf16(text.*column));
+        }
     }
     return table;
 }

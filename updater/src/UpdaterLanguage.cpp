@@ -11,28 +11,24 @@ namespace {
 
 QString normalized(const QString& code) { return code.toLower().replace(u'_', u'-'); }
 
-bool isLanguage(const QString& normalizedCode, QStringView language)
+UpdaterLanguage::Value valueOf(platform::TextLanguage language)
 {
-    return normalizedCode == language
-        || (normalizedCode.startsWith(language) && normalizedCode.mid(language.size()).startsWith(u'-'));
+    switch (language) {
+    case platform::TextLanguage::simplifiedChinese:
+        return UpdaterLanguage::simplifiedChinese;
+    case platform::TextLanguage::traditionalChinese:
+        return UpdaterLanguage::traditionalChinese;
+    case platform::TextLanguage::english:
+        break;
+    }
+    return UpdaterLanguage::english;
 }
 
 // English, one of the Chinese scripts, or none for any other language.
 std::optional<UpdaterLanguage::Value> classify(const QString& code)
 {
-    const QString n = normalized(code);
-    if (isLanguage(n, u"en")) {
-        return UpdaterLanguage::english;
-    }
-    if (isLanguage(n, u"zh")) {
-        for (const auto mark : {u"hant", u"-tw", u"-hk", u"-mo"}) {
-            if (n.contains(mark)) {
-                return UpdaterLanguage::traditionalChinese;
-            }
-        }
-        return UpdaterLanguage::simplifiedChinese;
-    }
-    return std::nullopt;
+    const std::optional<platform::TextLanguage> language = platform::textLanguageOf(code);
+    return language ? std::optional(valueOf(*language)) : std::nullopt;
 }
 
 // A localisation serves a user language of the same language; for Chinese the script has
@@ -53,12 +49,7 @@ bool serves(const QString& localization, const QString& userLanguage)
 
 UpdaterLanguage::Value UpdaterLanguage::resolve(const QStringList& codes)
 {
-    for (const QString& code : codes) {
-        if (const std::optional<Value> language = classify(code)) {
-            return *language;
-        }
-    }
-    return english;
+    return valueOf(platform::firstTextLanguage(codes));
 }
 
 UpdaterLanguage::Value UpdaterLanguage::current()

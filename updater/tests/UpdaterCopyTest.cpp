@@ -16,10 +16,12 @@ namespace {
 constexpr UpdaterLanguage::Value allLanguages[] = {
     UpdaterLanguage::english, UpdaterLanguage::simplifiedChinese, UpdaterLanguage::traditionalChinese};
 
-TEST(UpdaterCopy, TablesShareTheirThirtySixKeys)
+// 36 texts of the prompts and status line, 12 of our own for failures on the way from the
+// update server.
+TEST(UpdaterCopy, TablesShareTheirKeys)
 {
-    EXPECT_EQ(updaterEnglish().size(), 36) << "a repeated key would collapse two rows";
-    EXPECT_EQ(updaterTraditionalChinese().size(), 36);
+    EXPECT_EQ(updaterEnglish().size(), 48) << "a repeated key would collapse two rows";
+    EXPECT_EQ(updaterTraditionalChinese().size(), 48);
     const QList<QString> englishKeys = updaterEnglish().keys();
     const QList<QString> traditionalKeys = updaterTraditionalChinese().keys();
     EXPECT_EQ(QSet<QString>(englishKeys.begin(), englishKeys.end()),
@@ -62,6 +64,26 @@ TEST(UpdaterCopy, OfferTitleInEachLanguage)
         QStringLiteral("版本 %@（%@）"));
     EXPECT_EQ(updaterCopy(QStringLiteral("检查更新失败：%@"), UpdaterLanguage::traditionalChinese),
         QStringLiteral("檢查更新失敗：%@"));
+}
+
+// What a user reads when the server answers 404, in each language; the platform's own texts
+// are not ours to table.
+TEST(UpdaterCopy, FailuresOnTheWayFromTheServerReadInEachLanguage)
+{
+    const struct {
+        UpdaterLanguage::Value language;
+        const char* expected;
+    } cases[] = {
+        {UpdaterLanguage::english, "Update check failed: The update server answered with HTTP status 404."},
+        {UpdaterLanguage::simplifiedChinese, "检查更新失败：更新服务器返回了 HTTP 状态 404。"},
+        {UpdaterLanguage::traditionalChinese, "檢查更新失敗：更新伺服器回應了 HTTP 狀態 404。"},
+    };
+    for (const auto& c : cases) {
+        const QString status =
+            platform::formatText(updaterCopy(QStringLiteral("更新服务器返回了 HTTP 状态 %@。"), c.language), {"404"});
+        EXPECT_EQ(platform::formatText(updaterCopy(QStringLiteral("检查更新失败：%@"), c.language), {status}),
+                  QString::fromUtf8(c.expected));
+    }
 }
 
 TEST(UpdaterCopy, WithoutALanguageTheCurrentOneIsUsed)

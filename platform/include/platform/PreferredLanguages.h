@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 
 // The POSIX locale variables that name the user's languages for messages.
@@ -30,5 +32,17 @@ QStringList preferredLanguages(const PosixLocaleEnvironment& environment);
 // once a Qt application object exists, before that (command-line modes that run first)
 // the POSIX environment.
 QStringList preferredLanguages();
+
+// The languages the texts of Pellix are written in.
+enum class TextLanguage { english, simplifiedChinese, traditionalChinese };
+
+// English for "en" and "en-…", Chinese for "zh" and "zh-…" ("_" counts as "-", case does not
+// count): Traditional when the code holds "hant", "-tw", "-hk" or "-mo", else Simplified;
+// none for any other language.
+std::optional<TextLanguage> textLanguageOf(const QString& code);
+
+// The first English or Chinese code decides, whatever stands before it; English when none
+// does.
+TextLanguage firstTextLanguage(const QStringList& codes);
 
 }  // namespace platform
