@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Zintor/AppAppearance.h>
+#include <Zintor/Preferences.h>
 
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace Zintor {
-
-class Preferences;
 
 // What the cards read of the settings store, taken at one moment.
 struct PreferencesSnapshot {
@@ -26,6 +25,7 @@ struct PreferencesSnapshot {
     bool iCloudSyncEnabled = false;
     QString syncStatus;
     AppAppearance appearance = AppAppearance::system;
+    std::optional<Preferences::StoredSetting> unsavedSetting;
 
     static PreferencesSnapshot of(const Preferences& preferences);
 };
@@ -117,6 +117,9 @@ struct SettingsRowsState {
     bool awaitsLoginApproval = false;
     // Under row 2, after the link; shown as the store wrote it.
     std::optional<QString> loginErrorLine;
+    // The row whose setting the defaults did not take, and the line shown under it.
+    std::optional<SettingRow> unsavedRow;
+    QString unsavedLine;
 
     QString updateActionTitle;
     bool updateActionEnabled = true;
