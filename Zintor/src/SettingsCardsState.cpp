@@ -140,9 +140,10 @@ SettingsRowsState settingsRowsState(const PreferencesSnapshot& preferences, cons
     state.awaitsLoginApproval = preferences.loginNeedsApproval;
     state.loginErrorLine = preferences.loginError;
     if (preferences.unsavedSetting) {
-        state.unsavedRow = rowOf(*preferences.unsavedSetting);
-        state.unsavedLine = text(u"无法写入设置文件，已恢复原值。");
+        state.unsaved[static_cast<std::size_t>(rowOf(*preferences.unsavedSetting))] = true;
     }
+    state.unsaved[static_cast<std::size_t>(SettingRow::updates)] = updater.automaticChecksUnsaved;
+    state.unsavedLine = text(u"无法写入设置文件，已恢复原值。");
     // The updater writes its texts in its own language.
     state.updateActionTitle = updater.actionTitle;
     state.updateActionEnabled = !updater.actionDisabled;

@@ -36,6 +36,7 @@ struct UpdaterSnapshot {
     QString actionTitle;
     bool actionDisabled = false;
     bool automaticallyChecksForUpdates = false;
+    bool automaticChecksUnsaved = false;
 };
 
 // The pictures of the cards, drawn by the application itself.
@@ -117,9 +118,11 @@ struct SettingsRowsState {
     bool awaitsLoginApproval = false;
     // Under row 2, after the link; shown as the store wrote it.
     std::optional<QString> loginErrorLine;
-    // The row whose setting the defaults did not take, and the line shown under it.
-    std::optional<SettingRow> unsavedRow;
+    // The rows whose setting the defaults did not take, and the line shown under each.
+    std::array<bool, settingRowCount> unsaved{};
     QString unsavedLine;
+
+    bool isUnsaved(SettingRow row) const { return unsaved[static_cast<std::size_t>(row)]; }
 
     QString updateActionTitle;
     bool updateActionEnabled = true;

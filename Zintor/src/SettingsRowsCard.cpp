@@ -257,9 +257,8 @@ void SettingsRowsCard::refresh()
     loginErrorLine_->setText(state.loginErrorLine.value_or(QString()));
     loginErrorLine_->parentWidget()->setVisible(state.loginErrorLine.has_value());
     for (std::size_t i = 0; i < settingRowCount; ++i) {
-        const bool unsaved = state.unsavedRow == static_cast<SettingRow>(i);
-        rows_[i].unsavedLine->setText(unsaved ? state.unsavedLine : QString());
-        rows_[i].unsavedLine->parentWidget()->setVisible(unsaved);
+        rows_[i].unsavedLine->setText(state.unsaved[i] ? state.unsavedLine : QString());
+        rows_[i].unsavedLine->parentWidget()->setVisible(state.unsaved[i]);
     }
 
     // As written: an ampersand of the title is no shortcut mark.

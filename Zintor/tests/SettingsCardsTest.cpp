@@ -450,6 +450,12 @@ TEST_F(SettingsCardsTest, ASwitchTheSettingsFileRefusesSpringsBackWithALineUnder
     EXPECT_FALSE(rowSwitch(SettingRow::enabled).isChecked());
     EXPECT_FALSE(lineShown(SettingRow::enabled));
     EXPECT_FALSE(lineShown(SettingRow::menuBarIcon));
+
+    // The updater's switch, refused by its defaults, says so under its own row.
+    updater.state.automaticChecksUnsaved = true;
+    updater.changed();
+    EXPECT_TRUE(lineShown(SettingRow::updates));
+    EXPECT_EQ(rows->unsavedLine(SettingRow::updates)->text(), QStringLiteral("无法写入设置文件，已恢复原值。"));
 }
 
 TEST_F(SettingsCardsTest, FollowingTheStoresWritesNothing)
