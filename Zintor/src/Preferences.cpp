@@ -102,13 +102,13 @@ void Preferences::setSyncStatus(const QString& status)
 }
 
 // What shows and what applies is what the defaults hold: a value they did not take springs
-// back, and neither the synced file nor the hook hears of it.
+// back and never goes out to the synced file. The hook or the appearance still follows the
+// value that stands, so that everything showing it (the tray's check mark) agrees at once.
 void Preferences::setEnabled(bool enabled)
 {
-    if (!assignStored(enabled_, enabled, &Preferences::enabledChanged, StoredSetting::enabled, enabledKey, enabled)) {
-        return;
+    if (assignStored(enabled_, enabled, &Preferences::enabledChanged, StoredSetting::enabled, enabledKey, enabled)) {
+        persistCloudIfEnabled();
     }
-    persistCloudIfEnabled();
     if (onEnabledChanged) {
         onEnabledChanged();
     }
@@ -116,11 +116,10 @@ void Preferences::setEnabled(bool enabled)
 
 void Preferences::setShowsMenuBarIcon(bool shows)
 {
-    if (!assignStored(showsMenuBarIcon_, shows, &Preferences::showsMenuBarIconChanged, StoredSetting::showsMenuBarIcon,
-                      showsMenuBarIconKey, shows)) {
-        return;
+    if (assignStored(showsMenuBarIcon_, shows, &Preferences::showsMenuBarIconChanged, StoredSetting::showsMenuBarIcon,
+                     showsMenuBarIconKey, shows)) {
+        persistCloudIfEnabled();
     }
-    persistCloudIfEnabled();
     if (onMenuBarVisibilityChanged) {
         onMenuBarVisibilityChanged();
     }
@@ -128,12 +127,11 @@ void Preferences::setShowsMenuBarIcon(bool shows)
 
 void Preferences::setAppearance(AppAppearance appearance)
 {
-    if (!assignStored(appearance_, appearance, &Preferences::appearanceChanged, StoredSetting::appearance, appearanceKey,
-                      rawValue(appearance))) {
-        return;
+    if (assignStored(appearance_, appearance, &Preferences::appearanceChanged, StoredSetting::appearance, appearanceKey,
+                     rawValue(appearance))) {
+        persistCloudIfEnabled();
     }
-    persistCloudIfEnabled();
-    appearanceApplier_.apply(windowAppearance(appearance));
+    appearanceApplier_.apply(windowAppearance(appearance_));
 }
 
 void Preferences::setTrusted(bool trusted)

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -277,15 +278,20 @@ TEST(PreferencesStorage, AValueTheSettingsFileRefusesSpringsBackUntilAWriteWorks
         const std::filesystem::path drive = QFile::encodeName(home.filePath(QStringLiteral("Cloud"))).toStdString();
         std::filesystem::create_directories(drive);
         Preferences store(std::make_shared<platform::JsonDefaultsStore>(path), applier, loginItem, drive);
-        int hooks = 0;
-        store.onEnabledChanged = [&] { ++hooks; };
-        store.onMenuBarVisibilityChanged = [&] { ++hooks; };
+        // What follows a setting sees the value that stands.
+        std::vector<bool> hookSaw;
+        store.onEnabledChanged = [&] { hookSaw.push_back(store.enabled()); };
+        store.onMenuBarVisibilityChanged = [&] { hookSaw.push_back(store.showsMenuBarIcon()); };
 
         c.change(store);
         EXPECT_FALSE(c.changed(store)) << "the stored value stays";
         EXPECT_EQ(store.unsavedSetting(), c.setting);
-        EXPECT_EQ(hooks, 0);
-        EXPECT_TRUE(applier.applied().empty());
+        for (const bool seen : hookSaw) {
+            EXPECT_TRUE(seen);
+        }
+        for (const WindowAppearance applied : applier.applied()) {
+            EXPECT_EQ(applied, WindowAppearance::system);
+        }
         if (c.setting != Stored::iCloudSyncEnabled) {
             EXPECT_FALSE(std::filesystem::exists(drive / "Pellix" / "config.json")) << "nothing went out to the drive";
         }

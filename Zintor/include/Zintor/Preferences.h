@@ -39,7 +39,7 @@ public:
     // Persisted: every assignment stores, publishes, writes the key, writes through to the
     // synced settings file and then runs the hook or applies the appearance. When the key
     // cannot be written, the setting springs back to its stored value (published again) and
-    // nothing else follows.
+    // is not written through; the hook runs, or the appearance is applied, on that value.
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     AppAppearance appearance() const { return appearance_; }
