@@ -9,8 +9,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
