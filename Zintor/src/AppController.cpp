@@ -187,6 +187,9 @@ bool AppController::claimSingleInstance(bool exempt)
                 self->applicationShouldHandleReopen();
             }
         };
+        // The synced file is the one copy's: a copy about to end, or one running beside it,
+        // never reads or writes it.
+        preferences_->startCloudSync();
         return true;
     }
     if (exempt) {

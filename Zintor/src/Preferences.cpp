@@ -58,9 +58,6 @@ Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
     showsMenuBarIcon_ = storedBoolean(*defaults_, showsMenuBarIconKey, true);
     appearance_ = storedAppearance(*defaults_);
     iCloudSyncEnabled_ = defaults_->boolean(iCloudSyncEnabledKey);
-    if (iCloudSyncEnabled_) {
-        startCloudSync();
-    }
 }
 
 Preferences::~Preferences()
@@ -69,10 +66,34 @@ Preferences::~Preferences()
     stopCloudMonitoring();
 }
 
-void Preferences::storeICloudSyncEnabled(bool on)
+bool Preferences::storeSetting(StoredSetting setting, const QString& key, const QVariant& value)
 {
-    publish(this, iCloudSyncEnabled_, on, &Preferences::iCloudSyncEnabledChanged);
-    defaults_->setValue(iCloudSyncEnabledKey, on);
+    const bool stored = defaults_->trySetValue(key, value);
+    if (!stored) {
+        publish(this, unsavedSetting_, std::optional<StoredSetting>(setting), &Preferences::unsavedSettingChanged);
+    } else if (unsavedSetting_) {
+        publish(this, unsavedSetting_, std::optional<StoredSetting>(), &Preferences::unsavedSettingChanged);
+    }
+    return stored;
+}
+
+template <typename T>
+bool Preferences::assignStored(T& field, T value, void (Preferences::*changed)(), StoredSetting setting,
+                               const QString& key, const QVariant& stored)
+{
+    const T previous = field;
+    publish(this, field, std::move(value), changed);
+    if (!storeSetting(setting, key, stored)) {
+        publish(this, field, previous, changed);
+        return false;
+    }
+    return true;
+}
+
+bool Preferences::storeICloudSyncEnabled(bool on)
+{
+    return assignStored(iCloudSyncEnabled_, on, &Preferences::iCloudSyncEnabledChanged, StoredSetting::iCloudSyncEnabled,
+                        iCloudSyncEnabledKey, on);
 }
 
 void Preferences::setSyncStatus(const QString& status)
@@ -80,11 +101,14 @@ void Preferences::setSyncStatus(const QString& status)
     publish(this, syncStatus_, status, &Preferences::syncStatusChanged);
 }
 
+// What shows and what applies is what the defaults hold: a value they did not take springs
+// back and never goes out to the synced file. The hook or the appearance still follows the
+// value that stands, so that everything showing it (the tray's check mark) agrees at once.
 void Preferences::setEnabled(bool enabled)
 {
-    publish(this, enabled_, enabled, &Preferences::enabledChanged);
-    defaults_->setValue(enabledKey, enabled);
-    persistCloudIfEnabled();
+    if (assignStored(enabled_, enabled, &Preferences::enabledChanged, StoredSetting::enabled, enabledKey, enabled)) {
+        persistCloudIfEnabled();
+    }
     if (onEnabledChanged) {
         onEnabledChanged();
     }
@@ -92,9 +116,10 @@ void Preferences::setEnabled(bool enabled)
 
 void Preferences::setShowsMenuBarIcon(bool shows)
 {
-    publish(this, showsMenuBarIcon_, shows, &Preferences::showsMenuBarIconChanged);
-    defaults_->setValue(showsMenuBarIconKey, shows);
-    persistCloudIfEnabled();
+    if (assignStored(showsMenuBarIcon_, shows, &Preferences::showsMenuBarIconChanged, StoredSetting::showsMenuBarIcon,
+                     showsMenuBarIconKey, shows)) {
+        persistCloudIfEnabled();
+    }
     if (onMenuBarVisibilityChanged) {
         onMenuBarVisibilityChanged();
     }
@@ -102,10 +127,11 @@ void Preferences::setShowsMenuBarIcon(bool shows)
 
 void Preferences::setAppearance(AppAppearance appearance)
 {
-    publish(this, appearance_, appearance, &Preferences::appearanceChanged);
-    defaults_->setValue(appearanceKey, rawValue(appearance));
-    persistCloudIfEnabled();
-    appearanceApplier_.apply(windowAppearance(appearance));
+    if (assignStored(appearance_, appearance, &Preferences::appearanceChanged, StoredSetting::appearance, appearanceKey,
+                     rawValue(appearance))) {
+        persistCloudIfEnabled();
+    }
+    appearanceApplier_.apply(windowAppearance(appearance_));
 }
 
 void Preferences::setTrusted(bool trusted)

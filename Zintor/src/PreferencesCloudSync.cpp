@@ -108,7 +108,11 @@ std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> Preferences::m
 
 void Preferences::startCloudSync()
 {
-    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(); }))
+    if (!iCloudSyncEnabled_)
+        return;
+    // The switch is on already: whatever stands in the way now (a drive not mounted yet, a
+    // damaged file, one of a newer version), a monitor waits for it to change.
+    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(true); }))
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
     else
         setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已启用 iCloud 同步")));
@@ -119,7 +123,9 @@ void Preferences::setICloudSync(bool on)
     if (on == iCloudSyncEnabled_)
         return;
     if (!on) {
-        storeICloudSyncEnabled(false);
+        // Sync goes on while the switch cannot be stored as off.
+        if (!storeICloudSyncEnabled(false))
+            return;
         stopCloudMonitoring();
         setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")));
         return;
@@ -128,23 +134,32 @@ void Preferences::setICloudSync(bool on)
         setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "未找到 iCloud Drive，请先在系统设置中开启")));
         return;
     }
-    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(); })) {
+    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(false); })) {
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
         return;
     }
-    storeICloudSyncEnabled(true);
+    if (!storeICloudSyncEnabled(true)) {
+        // A switch that would read as off at the next start stays off now.
+        stopCloudMonitoring();
+        setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")));
+        return;
+    }
     setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已启用 iCloud 同步")));
 }
 
 // The folder, a fresh repository and the monitor, then the file read (it wins) or created
 // from the local values. The monitor runs before the first access, so a change landing in
-// between is reported; it is stopped again when the access fails.
-void Preferences::beginCloudSync()
+// between is reported. When the access fails, the monitor stays only when asked to
+// (keepWatching); without a drive, that monitor watches for the drive to appear.
+void Preferences::beginCloudSync(bool keepWatching)
 {
     // Only our own folder is made, inside a root that exists: before a cloud mount is up, a
     // folder made under its mount point would be a local shadow that nothing syncs.
-    if (!cloudDriveExists())
+    if (!cloudDriveExists()) {
+        if (keepWatching && cloudDriveRoot_.is_absolute())
+            watchForCloudDrive();
         throwMissing(cloudDriveRoot_);
+    }
     std::error_code error;
     std::filesystem::create_directory(cloudFolder(), error);
     if (error)
@@ -160,7 +175,8 @@ void Preferences::beginCloudSync()
         else
             writeCloudConfiguration();
     } catch (...) {
-        stopCloudMonitoring();
+        if (!keepWatching)
+            stopCloudMonitoring();
         throw;
     }
 }
@@ -208,6 +224,12 @@ void Preferences::pollCloudConfiguration()
 {
     if (!iCloudSyncEnabled_)
         return;
+    if (cloudWatchesDrive_) {
+        // The drive appeared: sync begins as at start-up, the file read once or made.
+        if (cloudDriveExists())
+            startCloudSync();
+        return;
+    }
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(cloudFileURL(), error))) {
         // Deleted: the local values make the file again. A fresh repository expects nothing
@@ -224,10 +246,22 @@ void Preferences::pollCloudConfiguration()
 
 void Preferences::startCloudMonitoring()
 {
+    monitorCloud(cloudFileURL());
+}
+
+void Preferences::watchForCloudDrive()
+{
+    // The drive's own name in its parent folder: its appearance is a change of that entry.
+    monitorCloud(cloudDriveRoot_);
+    cloudWatchesDrive_ = true;
+}
+
+void Preferences::monitorCloud(const std::filesystem::path& watched)
+{
     stopCloudMonitoring();
     // The handler runs on the monitor's thread and only posts the reload; this object is the
     // weak owner, and it stops the monitor before it goes.
-    auto monitor = makeCloudMonitor(cloudFileURL(), [this] {
+    auto monitor = makeCloudMonitor(watched, [this] {
         QMetaObject::invokeMethod(this, [this] { pollCloudConfiguration(); }, Qt::QueuedConnection);
     });
     monitor->start();
@@ -236,6 +270,7 @@ void Preferences::startCloudMonitoring()
 
 void Preferences::stopCloudMonitoring()
 {
+    cloudWatchesDrive_ = false;
     if (cloudMonitor_) {
         cloudMonitor_->stop();
         cloudMonitor_.reset();

@@ -13,6 +13,17 @@ QString text(const char* markedKey)
     return localized(QString::fromUtf8(markedKey));
 }
 
+SettingRow rowOf(Preferences::StoredSetting setting)
+{
+    switch (setting) {
+    case Preferences::StoredSetting::enabled: return SettingRow::enabled;
+    case Preferences::StoredSetting::appearance: return SettingRow::appearance;
+    case Preferences::StoredSetting::showsMenuBarIcon: return SettingRow::menuBarIcon;
+    case Preferences::StoredSetting::iCloudSyncEnabled: break;
+    }
+    return SettingRow::cloudSync;
+}
+
 }  // namespace
 
 PreferencesSnapshot PreferencesSnapshot::of(const Preferences& preferences)
@@ -30,6 +41,7 @@ PreferencesSnapshot PreferencesSnapshot::of(const Preferences& preferences)
         .iCloudSyncEnabled = preferences.iCloudSyncEnabled(),
         .syncStatus = preferences.syncStatus(),
         .appearance = preferences.appearance(),
+        .unsavedSetting = preferences.unsavedSetting(),
     };
 }
 
@@ -128,6 +140,11 @@ SettingsRowsState settingsRowsState(const PreferencesSnapshot& preferences, cons
     state.automaticallyChecksForUpdates = updater.automaticallyChecksForUpdates;
     state.awaitsLoginApproval = preferences.loginNeedsApproval;
     state.loginErrorLine = preferences.loginError;
+    if (preferences.unsavedSetting) {
+        state.unsaved[static_cast<std::size_t>(rowOf(*preferences.unsavedSetting))] = true;
+    }
+    state.unsaved[static_cast<std::size_t>(SettingRow::updates)] = updater.automaticChecksUnsaved;
+    state.unsavedLine = text(QT_TRANSLATE_NOOP("Localizable", "无法写入设置文件，已恢复原值。"));
     // The updater writes its texts in its own language.
     state.updateActionTitle = updater.actionTitle;
     state.updateActionEnabled = !updater.actionDisabled;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <Zintor/AppAppearance.h>
+#include <Zintor/Preferences.h>
 
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,6 @@
 #include <optional>
 
 namespace Zintor {
-
-class Preferences;
 
 // What the cards read of the settings store, taken at one moment.
 struct PreferencesSnapshot {
@@ -26,6 +25,7 @@ struct PreferencesSnapshot {
     bool iCloudSyncEnabled = false;
     QString syncStatus;
     AppAppearance appearance = AppAppearance::system;
+    std::optional<Preferences::StoredSetting> unsavedSetting;
 
     static PreferencesSnapshot of(const Preferences& preferences);
 };
@@ -36,6 +36,7 @@ struct UpdaterSnapshot {
     QString actionTitle;
     bool actionDisabled = false;
     bool automaticallyChecksForUpdates = false;
+    bool automaticChecksUnsaved = false;
 };
 
 // The pictures of the cards, drawn by the application itself.
@@ -117,6 +118,11 @@ struct SettingsRowsState {
     bool awaitsLoginApproval = false;
     // Under row 2, after the link; shown as the store wrote it.
     std::optional<QString> loginErrorLine;
+    // The rows whose setting the defaults did not take, and the line shown under each.
+    std::array<bool, settingRowCount> unsaved{};
+    QString unsavedLine;
+
+    bool isUnsaved(SettingRow row) const { return unsaved[static_cast<std::size_t>(row)]; }
 
     QString updateActionTitle;
     bool updateActionEnabled = true;

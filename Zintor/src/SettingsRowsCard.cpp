@@ -100,6 +100,14 @@ void tint(QLabel& label, const QColor& color)
     label.setPalette(palette);
 }
 
+// A red caption under a row, centred, that says what went wrong.
+QLabel* errorLine()
+{
+    QLabel* line = wrapping(settingsLabel({}, captionPixelSize, QFont::Normal, TextTone::primary));
+    line->setAlignment(Qt::AlignHCenter);
+    return line;
+}
+
 void showChecked(QAbstractButton& button, bool on)
 {
     const QSignalBlocker blocker(button);
@@ -148,9 +156,8 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
     loginItemsLink_ = new LinkButton(localized(QT_TRANSLATE_NOOP("Localizable", "打开登录项设置")));
     loginItemsLink_->setObjectName(QStringLiteral("loginItemsLink"));
     connect(loginItemsLink_, &QAbstractButton::clicked, this, [this] { preferences_.openLoginItemSettings(); });
-    loginErrorLine_ = wrapping(settingsLabel({}, captionPixelSize, QFont::Normal, TextTone::primary));
+    loginErrorLine_ = errorLine();
     loginErrorLine_->setObjectName(QStringLiteral("loginErrorLine"));
-    loginErrorLine_->setAlignment(Qt::AlignHCenter);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +176,8 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
     for (auto signal : {&Preferences::enabledChanged, &Preferences::loginEnabledChanged,
                         &Preferences::loginNeedsApprovalChanged, &Preferences::loginErrorChanged,
                         &Preferences::showsMenuBarIconChanged, &Preferences::iCloudSyncEnabledChanged,
-                        &Preferences::syncStatusChanged, &Preferences::appearanceChanged}) {
+                        &Preferences::syncStatusChanged, &Preferences::appearanceChanged,
+                        &Preferences::unsavedSettingChanged}) {
         connect(&preferences_, signal, this, &SettingsRowsCard::refresh);
     }
     if (updater_.observe) {
@@ -221,6 +229,11 @@ void SettingsRowsCard::addRow(SettingRow row, QWidget* control)
     rowLayout->addLayout(texts, 1);
     rowLayout->addWidget(control, 0, Qt::AlignVCenter);
     layout->addWidget(entry.widget);
+
+    entry.unsavedLine = errorLine();
+    entry.unsavedLine->setObjectName(QStringLiteral("unsavedSettingLine"));
+    layout->addWidget(padded(entry.unsavedLine, QMargins(errorPadding, 0, errorPadding, errorPadding), {}));
+    entry.unsavedLine->parentWidget()->setVisible(false);
 }
 
 void SettingsRowsCard::refresh()
@@ -244,6 +257,10 @@ void SettingsRowsCard::refresh()
     loginItemsLink_->parentWidget()->setVisible(state.awaitsLoginApproval);
     loginErrorLine_->setText(state.loginErrorLine.value_or(QString()));
     loginErrorLine_->parentWidget()->setVisible(state.loginErrorLine.has_value());
+    for (std::size_t i = 0; i < settingRowCount; ++i) {
+        rows_[i].unsavedLine->setText(state.unsaved[i] ? state.unsavedLine : QString());
+        rows_[i].unsavedLine->parentWidget()->setVisible(state.unsaved[i]);
+    }
 
     // As written: an ampersand of the title is no shortcut mark.
     updateAction_->setText(QString(state.updateActionTitle).replace(u'&', QStringLiteral("&&")));
@@ -263,6 +280,9 @@ void SettingsRowsCard::tintStatusLabels()
     const OrvelAppAppearance::OrvelColorScheme scheme = Theme::of(*this).scheme();
     tint(*approvalBadge_, statusColor(StatusColor::orange, scheme));
     tint(*loginErrorLine_, statusColor(StatusColor::red, scheme));
+    for (const Row& row : rows_) {
+        tint(*row.unsavedLine, statusColor(StatusColor::red, scheme));
+    }
 }
 
 }  // namespace Zintor

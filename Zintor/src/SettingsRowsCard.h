@@ -30,6 +30,7 @@ public:
     // The row's widget, its subtitle and the switch it carries, if any.
     QWidget* row(SettingRow row) const { return rows_[index(row)].widget; }
     QLabel* subtitle(SettingRow row) const { return rows_[index(row)].subtitle; }
+    QLabel* unsavedLine(SettingRow row) const { return rows_[index(row)].unsavedLine; }
     SettingSwitch* rowSwitch(SettingRow row) const;
 
 protected:
@@ -40,6 +41,8 @@ private:
         QWidget* widget = nullptr;
         QLabel* title = nullptr;
         QLabel* subtitle = nullptr;
+        // Says that the row's setting could not be stored; hidden otherwise.
+        QLabel* unsavedLine = nullptr;
     };
 
     static std::size_t index(SettingRow row) { return static_cast<std::size_t>(row); }

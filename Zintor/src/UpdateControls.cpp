@@ -15,6 +15,7 @@ UpdateControls UpdateControls::of(OrvelAppUpdater::OrvelUpdater& updater)
                     .actionTitle = updater.actionTitle(),
                     .actionDisabled = updater.actionDisabled(),
                     .automaticallyChecksForUpdates = updater.automaticallyChecksForUpdates(),
+                    .automaticChecksUnsaved = updater.automaticChecksUnsaved(),
                 };
             },
         .performPrimaryAction = [&updater] { updater.performPrimaryAction(); },

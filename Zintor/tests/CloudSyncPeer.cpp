@@ -26,6 +26,7 @@ int main(int argc, char** argv)
     platform::RecordingAppearanceApplier applier;
     platform::SimulatedLoginItem loginItem;
     Zintor::Preferences store(defaults, applier, loginItem, argv[1]);
+    store.startCloudSync();
 
     const auto run = [&](const std::string& line) {
         const std::size_t space = line.find(' ');

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPoint>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -112,14 +113,66 @@ TEST(PellixProcessTest, OfTwoCopiesStartedTogetherExactlyOneStays)
 
 TEST(PellixProcessTest, ASecondLaunchMakesTheFirstShowItsSettings)
 {
-    Sandbox sandbox;
-    Pellix first(sandbox, {QStringLiteral("--launched-as-login-item")});
-    ASSERT_TRUE(waitForFile(sandbox.socket()));
-    EXPECT_FALSE(showsWindow(first.pid())) << "a login launch opens no window";
+    // The copies find each other from the user alone: neither the session's runtime variable
+    // nor the depth of the runtime folder comes between them.
+    struct Case {
+        const char* label;
+        QString runtimeName;
+        bool firstHasSessionVariable;
+        bool secondHasSessionVariable;
+    };
+    const Case cases[] = {
+        {"as a desktop starts both", QStringLiteral("runtime"), true, true},
+        {"the second without XDG_RUNTIME_DIR", QStringLiteral("runtime"), true, false},
+        {"the first without XDG_RUNTIME_DIR", QStringLiteral("runtime"), false, true},
+        {"a runtime folder too deep for a socket address", QStringLiteral("runtime-") + QString(110, u'd'), true, true},
+    };
+    // Private, as another login's runtime folder is.
+    const QTemporaryDir otherRuntime;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Sandbox sandbox(c.runtimeName);
+        const auto environment = [&](bool withSessionVariable) {
+            QProcessEnvironment environment = sandbox.environment();
+            if (!withSessionVariable) {
+                environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+            } else if (!c.firstHasSessionVariable || !c.secondHasSessionVariable) {
+                environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
+            }
+            return environment;
+        };
+        Pellix first(environment(c.firstHasSessionVariable), {QStringLiteral("--launched-as-login-item")});
+        ASSERT_TRUE(waitForFile(sandbox.socket()));
+        EXPECT_FALSE(showsWindow(first.pid())) << "a login launch opens no window";
 
-    Pellix second(sandbox, {});
+        Pellix second(environment(c.secondHasSessionVariable), {});
+        EXPECT_EQ(second.waitForExit(), 0);
+        EXPECT_TRUE(processEventsUntil([&] { return showsWindow(first.pid()); }, 10000));
+        EXPECT_EQ(first.stop(), 0);
+    }
+}
+
+TEST(PellixProcessTest, ACopyThatEndsBecauseAnotherRunsLeavesTheSyncedFileAlone)
+{
+    Sandbox sandbox;
+    const QString drive = sandbox.path("home") + QStringLiteral("/Cloud");
+    ASSERT_TRUE(QDir().mkpath(drive));
+    QProcessEnvironment environment = sandbox.environment();
+    environment.insert(QStringLiteral("PELLIX_CLOUD_DRIVE"), drive);
+    Pellix first(environment, {QStringLiteral("--launched-as-login-item")});
+    ASSERT_TRUE(waitForFile(sandbox.socket()));
+
+    // Sync is switched on in the settings file after the first copy read it: a copy started
+    // now would begin syncing, if it got so far.
+    QFile settings(sandbox.path("config") + QStringLiteral("/Pellix/com.corvane.zintor.json"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(R"({"iCloudSyncEnabled": true})");
+    settings.close();
+
+    Pellix second(environment, {});
     EXPECT_EQ(second.waitForExit(), 0);
-    EXPECT_TRUE(processEventsUntil([&] { return showsWindow(first.pid()); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(drive + QStringLiteral("/Pellix"))) << "the ending copy made the synced folder";
     EXPECT_EQ(first.stop(), 0);
 }
 

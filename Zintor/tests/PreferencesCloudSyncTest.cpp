@@ -3,6 +3,7 @@
 #include "CloudConfiguration.h"
 
 #include "EventLoopWait.h"
+#include "UnprivilegedUser.h"
 
 #include <MacConfiguration/SecureConfigurationFileMonitor.h>
 
@@ -52,16 +53,19 @@ void writeFromOutside(const fs::path& path, const std::string& text)
 
 const std::string darkRecord = R"({"version":1,"enabled":false,"appearance":"dark","showsMenuBarIcon":false})";
 
-// A store whose monitor cannot start: it watches a folder that is not there.
+// A store whose monitor cannot start: it watches a folder it may not read.
 class UnwatchablePreferences final : public Preferences {
 public:
     using Preferences::Preferences;
 
 protected:
     std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> makeCloudMonitor(
-        const fs::path&, std::function<void()> onChange) override
+        const fs::path& file, std::function<void()> onChange) override
     {
-        return std::make_unique<MacConfiguration::SecureConfigurationFileMonitor>("/nonexistent/folder/config.json",
+        const fs::path sealed = file.parent_path().parent_path() / "sealed";
+        fs::create_directories(sealed);
+        fs::permissions(sealed, fs::perms::none);
+        return std::make_unique<MacConfiguration::SecureConfigurationFileMonitor>(sealed / "config.json",
                                                                                  std::move(onChange));
     }
 };
@@ -71,6 +75,7 @@ struct CloudSyncFixture : ::testing::Test {
     Store& make(const fs::path& root)
     {
         auto made = std::make_unique<Store>(defaults, applier, loginItem, root);
+        made->startCloudSync();  // as the one running copy does at launch
         Store& result = *made;
         store = std::move(made);
         store->onEnabledChanged = [this] { ++enabledHooks; };
@@ -181,8 +186,8 @@ TEST_F(CloudSyncFixture, WithoutTheDriveNothingIsCreated)
     EXPECT_EQ(prefs.syncStatus(), QStringLiteral("未找到 iCloud Drive，请先在系统设置中开启"));
     EXPECT_FALSE(fs::exists(missing));
 
-    // Read as on at start-up: the switch stays on, without a monitor, and still nothing is
-    // made under the missing root, not even by a local change.
+    // Read as on at start-up: the switch stays on, waiting for the drive, and still nothing
+    // is made under the missing root, not even by a local change.
     defaults->setValue(QStringLiteral("iCloudSyncEnabled"), true);
     Preferences& started = make(missing);
     EXPECT_TRUE(started.iCloudSyncEnabled());
@@ -194,6 +199,7 @@ TEST_F(CloudSyncFixture, WithoutTheDriveNothingIsCreated)
 
 TEST_F(CloudSyncFixture, AMonitorThatCannotStartKeepsTheSwitchOff)
 {
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
     Preferences& prefs = make<UnwatchablePreferences>(root);
     prefs.setICloudSync(true);
     EXPECT_FALSE(prefs.iCloudSyncEnabled());
@@ -314,6 +320,61 @@ TEST_F(CloudSyncFixture, AFileOfANewerVersionIsNeverOverwritten)
     ASSERT_TRUE(reloaded(1));
     syncing.setEnabled(true);
     EXPECT_EQ(syncing.syncStatus(), QStringLiteral("已同步到 iCloud"));
+}
+
+TEST_F(CloudSyncFixture, AFileRefusedAtStartUpIsWatchedUntilAUsableOneArrives)
+{
+    const std::string newer = R"({"version":2,"enabled":false,"appearance":"dark","showsMenuBarIcon":false})";
+    const std::string damaged = R"({"version":1,"enabl)";
+    const std::string light = R"({"version":1,"enabled":true,"appearance":"light","showsMenuBarIcon":true})";
+    for (const std::string& refused : {newer, damaged}) {
+        SCOPED_TRACE(refused);
+        fs::remove_all(file.parent_path());
+        fs::create_directories(file.parent_path());
+        writeFromOutside(file, refused);
+        defaults->setValue(QStringLiteral("iCloudSyncEnabled"), true);
+        reloads = 0;
+        Preferences& started = make();
+        ASSERT_TRUE(started.syncStatus().startsWith(QStringLiteral("iCloud 配置不可用：")));
+
+        // The other machine writes a file of this version again: it is read and applied,
+        // and local changes go out once more.
+        writeFromOutside(file, darkRecord);
+        ASSERT_TRUE(reloaded(1));
+        EXPECT_EQ(started.appearance(), AppAppearance::dark);
+        started.setEnabled(true);
+        EXPECT_EQ(started.syncStatus(), QStringLiteral("已同步到 iCloud"));
+        ASSERT_TRUE(reloaded(2));
+        writeFromOutside(file, light);
+        EXPECT_TRUE(pellix::testing::processEventsUntil([&] { return started.appearance() == AppAppearance::light; }));
+    }
+}
+
+TEST_F(CloudSyncFixture, ADriveMissingAtStartUpIsWatchedForAndReadOnceItAppears)
+{
+    // Logged in before the drive is there: two steps of its path are still missing.
+    const fs::path later = root / "mounted later" / "CloudDocs";
+    defaults->setValue(QStringLiteral("iCloudSyncEnabled"), true);
+    Preferences& started = make(later);
+    ASSERT_TRUE(started.syncStatus().startsWith(QStringLiteral("iCloud 配置不可用：")));
+
+    // The drive arrives whole, with the other machine's file in it.
+    const fs::path staging = root / "staging";
+    fs::create_directories(staging / "Pellix");
+    writeFromOutside(staging / "Pellix" / "config.json", darkRecord);
+    fs::create_directories(later.parent_path());
+    fs::rename(staging, later);
+    ASSERT_TRUE(reloaded(1));
+    EXPECT_EQ(started.appearance(), AppAppearance::dark);
+    EXPECT_FALSE(started.enabled());
+    EXPECT_TRUE(pellix::testing::processEventsUntil(
+        [&] { return started.syncStatus() == QStringLiteral("已启用 iCloud 同步"); }));
+
+    // From now on the other machine's changes arrive.
+    writeFromOutside(later / "Pellix" / "config.json",
+                     R"({"version":1,"enabled":true,"appearance":"light","showsMenuBarIcon":true})");
+    EXPECT_TRUE(pellix::testing::processEventsUntil([&] { return started.appearance() == AppAppearance::light; }));
+    EXPECT_TRUE(started.enabled());
 }
 
 TEST_F(CloudSyncFixture, SwitchingOffKeepsTheFileAndIgnoresLaterReports)

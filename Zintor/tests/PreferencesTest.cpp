@@ -1,11 +1,17 @@
 #include <Zintor/Preferences.h>
 
+#include <platform/JsonDefaultsStore.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -241,4 +247,59 @@ TEST_F(PreferencesFixture, FailedRegistrationShowsTheReasonUntilTheNextCall)
     store.setLoginEnabled(true);
     EXPECT_EQ(published, (std::vector<std::optional<QString>>{std::nullopt}));
     EXPECT_TRUE(store.loginEnabled());
+}
+
+TEST(PreferencesStorage, AValueTheSettingsFileRefusesSpringsBackUntilAWriteWorksAgain)
+{
+    using Stored = Preferences::StoredSetting;
+    struct Case {
+        const char* label;
+        Stored setting;
+        std::function<void(Preferences&)> change;
+        std::function<bool(const Preferences&)> changed;
+    };
+    const Case cases[] = {
+        {"enabled", Stored::enabled, [](Preferences& p) { p.setEnabled(false); },
+         [](const Preferences& p) { return !p.enabled(); }},
+        {"menu bar icon", Stored::showsMenuBarIcon, [](Preferences& p) { p.setShowsMenuBarIcon(false); },
+         [](const Preferences& p) { return !p.showsMenuBarIcon(); }},
+        {"appearance", Stored::appearance, [](Preferences& p) { p.setAppearance(AppAppearance::dark); },
+         [](const Preferences& p) { return p.appearance() == AppAppearance::dark; }},
+        {"iCloud sync", Stored::iCloudSyncEnabled, [](Preferences& p) { p.setICloudSync(true); },
+         [](const Preferences& p) { return p.iCloudSyncEnabled(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir home;
+        const QString path = home.filePath(QStringLiteral("Pellix/com.corvane.zintor.json"));
+        ASSERT_TRUE(QDir().mkpath(path));  // a folder where the settings file belongs
+        platform::RecordingAppearanceApplier applier;
+        platform::SimulatedLoginItem loginItem;
+        const std::filesystem::path drive = QFile::encodeName(home.filePath(QStringLiteral("Cloud"))).toStdString();
+        std::filesystem::create_directories(drive);
+        Preferences store(std::make_shared<platform::JsonDefaultsStore>(path), applier, loginItem, drive);
+        // What follows a setting sees the value that stands.
+        std::vector<bool> hookSaw;
+        store.onEnabledChanged = [&] { hookSaw.push_back(store.enabled()); };
+        store.onMenuBarVisibilityChanged = [&] { hookSaw.push_back(store.showsMenuBarIcon()); };
+
+        c.change(store);
+        EXPECT_FALSE(c.changed(store)) << "the stored value stays";
+        EXPECT_EQ(store.unsavedSetting(), c.setting);
+        for (const bool seen : hookSaw) {
+            EXPECT_TRUE(seen);
+        }
+        for (const WindowAppearance applied : applier.applied()) {
+            EXPECT_EQ(applied, WindowAppearance::system);
+        }
+        if (c.setting != Stored::iCloudSyncEnabled) {
+            EXPECT_FALSE(std::filesystem::exists(drive / "Pellix" / "config.json")) << "nothing went out to the drive";
+        }
+
+        // The file can be written again: the next change goes through and the failure is gone.
+        ASSERT_TRUE(QDir(path).removeRecursively());
+        c.change(store);
+        EXPECT_TRUE(c.changed(store));
+        EXPECT_EQ(store.unsavedSetting(), std::nullopt);
+    }
 }

@@ -14,12 +14,14 @@
 
 #include <OrvelAppAppearance/OrvelEnvironment.h>
 
+#include <platform/JsonDefaultsStore.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/QtAppearanceApplier.h>
 #include <platform/RecordingAppearanceApplier.h>
 #include <platform/SimulatedLoginItem.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -412,6 +414,48 @@ TEST_F(SettingsCardsTest, SwitchesAskTheStoreAndShowWhatItHolds)
     EXPECT_FALSE(preferences->iCloudSyncEnabled());
     EXPECT_FALSE(sync.isChecked());
     EXPECT_EQ(rows->subtitle(SettingRow::cloudSync)->text(), QStringLiteral("未找到 iCloud Drive，请先在系统设置中开启"));
+}
+
+TEST_F(SettingsCardsTest, ASwitchTheSettingsFileRefusesSpringsBackWithALineUnderItsRow)
+{
+    QTemporaryDir config;
+    const QString path = config.filePath(QStringLiteral("Pellix/com.corvane.zintor.json"));
+    ASSERT_TRUE(QDir().mkpath(path));  // a folder where the settings file belongs
+    preferences = std::make_unique<CountingPreferences>(std::make_shared<platform::JsonDefaultsStore>(path), applier,
+                                                        loginItem, missingCloudDrive.filePath(QStringLiteral("absent")).toStdString());
+    build();
+    const auto lineShown = [&](SettingRow row) { return rows->unsavedLine(row)->isVisibleTo(host.get()); };
+    for (const SettingRow row : {SettingRow::enabled, SettingRow::menuBarIcon}) {
+        EXPECT_FALSE(lineShown(row));
+    }
+
+    click(rowSwitch(SettingRow::enabled));
+    settle();
+    EXPECT_TRUE(rowSwitch(SettingRow::enabled).isChecked()) << "the switch shows what is stored";
+    EXPECT_TRUE(lineShown(SettingRow::enabled));
+    EXPECT_EQ(rows->unsavedLine(SettingRow::enabled)->text(), QStringLiteral("无法写入设置文件，已恢复原值。"));
+    EXPECT_FALSE(lineShown(SettingRow::menuBarIcon));
+
+    // The line follows the setting that failed last.
+    click(rowSwitch(SettingRow::menuBarIcon));
+    settle();
+    EXPECT_TRUE(rowSwitch(SettingRow::menuBarIcon).isChecked());
+    EXPECT_TRUE(lineShown(SettingRow::menuBarIcon));
+    EXPECT_FALSE(lineShown(SettingRow::enabled));
+
+    // Once the file can be written again, a click works and the line goes.
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    click(rowSwitch(SettingRow::enabled));
+    settle();
+    EXPECT_FALSE(rowSwitch(SettingRow::enabled).isChecked());
+    EXPECT_FALSE(lineShown(SettingRow::enabled));
+    EXPECT_FALSE(lineShown(SettingRow::menuBarIcon));
+
+    // The updater's switch, refused by its defaults, says so under its own row.
+    updater.state.automaticChecksUnsaved = true;
+    updater.changed();
+    EXPECT_TRUE(lineShown(SettingRow::updates));
+    EXPECT_EQ(rows->unsavedLine(SettingRow::updates)->text(), QStringLiteral("无法写入设置文件，已恢复原值。"));
 }
 
 TEST_F(SettingsCardsTest, FollowingTheStoresWritesNothing)

@@ -43,6 +43,7 @@ using pellix::testing::processEventsUntil;
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(QStringLiteral("cache"))));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
+    qputenv("PELLIX_RUNTIME_DIR", QFile::encodeName(home.filePath(QStringLiteral("runtime"))));
     qunsetenv("PELLIX_CLOUD_DRIVE");
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/pellix-no-bus");
     qputenv("QT_QPA_PLATFORM", "xcb");

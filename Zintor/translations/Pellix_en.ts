@@ -301,5 +301,9 @@
         <source>配置文件超过 5 MB。</source>
         <translation>The settings file is larger than 5 MB.</translation>
     </message>
+    <message>
+        <source>无法写入设置文件，已恢复原值。</source>
+        <translation>The settings file could not be written; the value is restored.</translation>
+    </message>
 </context>
 </TS>

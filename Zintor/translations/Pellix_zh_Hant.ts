@@ -301,5 +301,9 @@
         <source>配置文件超过 5 MB。</source>
         <translation>設定檔超過 5 MB。</translation>
     </message>
+    <message>
+        <source>无法写入设置文件，已恢复原值。</source>
+        <translation>無法寫入設定檔，已恢復原值。</translation>
+    </message>
 </context>
 </TS>

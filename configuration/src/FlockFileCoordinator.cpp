@@ -3,14 +3,14 @@
 
 #include <platform/FileDescriptor.h>
 #include <platform/FileLock.h>
+#include <platform/UserRuntimeDirectory.h>
 
 #include <array>
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include <openssl/evp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,15 +19,6 @@ namespace MacConfiguration {
 using platform::throwErrno;
 
 namespace {
-
-std::filesystem::path absoluteOrEmpty(const char* value)
-{
-    if (value == nullptr) {
-        return {};
-    }
-    std::filesystem::path path(value);
-    return path.is_absolute() ? path : std::filesystem::path();
-}
 
 std::string sha256Hex(const std::string& bytes)
 {
@@ -65,32 +56,10 @@ FlockFileCoordinator::FlockFileCoordinator(std::filesystem::path lockFolder, std
 {
 }
 
-std::filesystem::path FlockFileCoordinator::lockFolderFor(const char* runtimeDirectory, const char* cacheHome,
-                                                          const char* home)
-{
-    auto base = absoluteOrEmpty(runtimeDirectory);
-    if (base.empty()) {
-        base = absoluteOrEmpty(cacheHome);
-    }
-    if (base.empty()) {
-        const auto homeFolder = absoluteOrEmpty(home);
-        if (homeFolder.empty()) {
-            return {};
-        }
-        base = homeFolder / ".cache";
-    }
-    return base / "pellix" / "locks";
-}
-
 std::filesystem::path FlockFileCoordinator::userLockFolder()
 {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || *home == '\0') {
-        if (const passwd* entry = ::getpwuid(::getuid())) {
-            home = entry->pw_dir;
-        }
-    }
-    return lockFolderFor(std::getenv("XDG_RUNTIME_DIR"), std::getenv("XDG_CACHE_HOME"), home);
+    const std::optional<std::filesystem::path> runtime = platform::userRuntimeDirectory();
+    return runtime ? *runtime / "pellix" / "locks" : std::filesystem::path();
 }
 
 std::filesystem::path FlockFileCoordinator::lockFileFor(const std::filesystem::path& file) const
@@ -112,7 +81,7 @@ void FlockFileCoordinator::coordinate(const std::filesystem::path& file, bool ex
 {
     if (lockFolder_.empty()) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory),
-                                "no folder for lock files (HOME is not set)");
+                                "no private runtime folder for lock files");
     }
     makePrivateFolders(lockFolder_);
     const auto lock = platform::FileLock::acquire(

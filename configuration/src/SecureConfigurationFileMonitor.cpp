@@ -70,7 +70,11 @@ public:
         }
         folderWatch_ = ::inotify_add_watch(inotify_.get(), folder_.c_str(), folderMask);
         if (folderWatch_ < 0) {
-            throwErrno("inotify_add_watch", folder_);
+            if (errno != ENOENT && errno != ENOTDIR) {
+                throwErrno("inotify_add_watch", folder_);
+            }
+            // Not there yet (a drive not mounted, a folder not synced down yet): waited for.
+            rearm();
         }
         thread_ = std::thread([this] { run(); });
         // Named from here, so the name is in place by the time start() returns.

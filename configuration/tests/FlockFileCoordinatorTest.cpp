@@ -42,26 +42,6 @@ mode_t modeOf(const std::filesystem::path& path)
 
 }  // namespace
 
-TEST(FlockFileCoordinator, LockFolderFollowsTheBaseDirectoryRules)
-{
-    struct Case {
-        const char* runtime;
-        const char* cache;
-        const char* home;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/run/user/1000", "/home/u/.cache", "/home/u", "/run/user/1000/pellix/locks"},
-        {nullptr, "/home/u/.cache", "/home/u", "/home/u/.cache/pellix/locks"},
-        {"relative", "", "/home/u", "/home/u/.cache/pellix/locks"},
-        {nullptr, nullptr, nullptr, ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FlockFileCoordinator::lockFolderFor(c.runtime, c.cache, c.home), std::filesystem::path(c.expected))
-            << (c.runtime ? c.runtime : "(unset)");
-    }
-}
-
 TEST(FlockFileCoordinator, OneLockFilePerStandardisedPath)
 {
     const FlockFileCoordinator coordinator("/run/user/1000/pellix/locks");

@@ -3,6 +3,7 @@
 
 #include "FakeFilePlatform.h"
 #include "TemporaryFolder.h"
+#include "UnprivilegedUser.h"
 
 #include <gtest/gtest.h>
 
@@ -162,21 +163,42 @@ TEST_F(MonitorTest, StartsAndStopsOnce)
     EXPECT_EQ(monitorThreadCount(), 0);
 }
 
+TEST_F(MonitorTest, AFolderMissingAtTheStartIsWaitedFor)
+{
+    // Two steps of the path are missing: the watch moves down as each appears.
+    const auto missing = folder / "Drive" / "Pellix" / "config.json";
+    SecureConfigurationFileMonitor monitor(missing, reports.handler());
+    monitor.start();
+    EXPECT_TRUE(monitor.isMonitoring());
+    EXPECT_EQ(monitorThreadCount(), 1);
+
+    std::filesystem::create_directories(missing.parent_path());
+    ASSERT_TRUE(eventually([&] { return watchesInode(missing.parent_path()); }));
+    EXPECT_EQ(reports.count(), 0) << "an empty folder is no change of the file";
+    writeFile(missing, "x");
+    ASSERT_TRUE(reports.waitFor(1));
+    monitor.stop();
+    EXPECT_EQ(reports.count(), 1);
+}
+
 TEST_F(MonitorTest, AFolderThatCannotBeWatchedFailsTheStartAndStaysIdle)
 {
-    const auto missing = folder / "Missing" / "config.json";
-    SecureConfigurationFileMonitor monitor(missing, reports.handler());
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
+    const auto sealed = folder / "Sealed";
+    std::filesystem::create_directories(sealed);
+    std::filesystem::permissions(sealed, std::filesystem::perms::none);
+    SecureConfigurationFileMonitor monitor(sealed / "config.json", reports.handler());
     try {
         monitor.start();
-        FAIL() << "started on a missing folder";
+        FAIL() << "started on a folder it may not read";
     } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+        EXPECT_EQ(error.code(), std::errc::permission_denied);
     }
     EXPECT_FALSE(monitor.isMonitoring());
     EXPECT_EQ(inotifyWatchCount(), 0);
     EXPECT_EQ(monitorThreadCount(), 0);
 
-    std::filesystem::create_directories(missing.parent_path());
+    std::filesystem::permissions(sealed, std::filesystem::perms::owner_all);
     monitor.start();
     EXPECT_TRUE(monitor.isMonitoring());
 }

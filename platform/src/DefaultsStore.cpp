@@ -2,6 +2,12 @@
 
 namespace platform {
 
+bool DefaultsStore::trySetValue(const QString& key, const QVariant& value)
+{
+    setValue(key, value);
+    return true;
+}
+
 bool DefaultsStore::boolean(const QString& key) const
 {
     const QVariant value = object(key);

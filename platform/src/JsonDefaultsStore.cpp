@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <thread>
+
+#include <sys/stat.h>
 
 namespace platform {
 namespace {
@@ -27,6 +30,11 @@ namespace {
 constexpr std::uintmax_t maximumFileSize = 4 * 1024 * 1024;
 // Writers hold the lock for one small read and write; a peer that keeps it this long is stuck.
 constexpr std::chrono::milliseconds lockWait{3000};
+// A file found empty or undecodable may be in the middle of another program's rewrite: it is
+// read again once it has not changed for this long...
+constexpr std::chrono::milliseconds quietTime{100};
+// ...or, for a program that never pauses, after this long.
+constexpr std::chrono::milliseconds longestQuietWait{1000};
 
 struct SettingsFile {
     enum class State { absent, valid, damaged, unavailable };
@@ -104,6 +112,53 @@ SettingsFile readSettingsFile(const QString& path, const std::function<std::opti
     return file;
 }
 
+// What changes when anybody writes the file, renames onto it or removes it.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+
+    friend bool operator==(const FileStamp& a, const FileStamp& b)
+    {
+        const auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
+        return a.device == b.device && a.inode == b.inode && a.size == b.size && same(a.modified, b.modified) &&
+               same(a.changed, b.changed);
+    }
+};
+
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
+}
+
+// Returns once the file has stayed as it is for quietTime, or after longestQuietWait.
+void waitUntilQuiet(const QString& path)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + longestQuietWait;
+    std::optional<FileStamp> seen = stampOf(path);
+    while (std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(quietTime);
+        const std::optional<FileStamp> now = stampOf(path);
+        if (now == seen) {
+            return;
+        }
+        seen = now;
+    }
+}
+
+// Empty or undecodable: what a file looks like for a moment while another program rewrites it.
+bool mayBeMidRewrite(const SettingsFile& file)
+{
+    using State = SettingsFile::State;
+    return file.state == State::damaged || (file.state == State::valid && file.bytes.trimmed().isEmpty());
+}
+
 // Moves a damaged file out of the way under a name that tells what it is and when it was
 // found, never over an earlier one. Empty when it cannot be moved.
 QString setAside(const QString& path, QString& failure)
@@ -163,7 +218,12 @@ QVariant JsonDefaultsStore::object(const QString& key) const
 
 void JsonDefaultsStore::setValue(const QString& key, const QVariant& value)
 {
-    update(key, [&](QVariantMap& values) { values.insert(key, value); });
+    trySetValue(key, value);
+}
+
+bool JsonDefaultsStore::trySetValue(const QString& key, const QVariant& value)
+{
+    return update(key, [&](QVariantMap& values) { values.insert(key, value); });
 }
 
 void JsonDefaultsStore::remove(const QString& key)
@@ -171,11 +231,12 @@ void JsonDefaultsStore::remove(const QString& key)
     update(key, [&](QVariantMap& values) { values.remove(key); });
 }
 
-void JsonDefaultsStore::update(const QString& key, const std::function<void(QVariantMap&)>& change)
+bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVariantMap&)>& change)
 {
     using State = SettingsFile::State;
     const auto fail = [&](const QString& reason) {
         qWarning("Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_), qUtf8Printable(reason));
+        return false;
     };
     try {
         std::filesystem::create_directories(nativePath(QFileInfo(filePath_).path()));
@@ -184,6 +245,10 @@ void JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
             return fail(QStringLiteral("another process keeps the settings locked"));
         }
         SettingsFile file = readSettingsFile(filePath_, parse);
+        if (mayBeMidRewrite(file)) {
+            waitUntilQuiet(filePath_);
+            file = readSettingsFile(filePath_, parse);
+        }
         if (file.state == State::unavailable) {
             return fail(file.problem);
         }
@@ -200,14 +265,15 @@ void JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
         change(values);
         const QByteArray bytes = serialise(values);
         if (file.state == State::valid && bytes == file.bytes) {
-            return;
+            return true;
         }
         if (file.state == State::absent && values.isEmpty()) {
-            return;
+            return true;
         }
         writeFileAtomically(nativePath(filePath_), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        return true;
     } catch (const std::exception& error) {
-        fail(QString::fromLocal8Bit(error.what()));
+        return fail(QString::fromLocal8Bit(error.what()));
     }
 }
 

@@ -9,12 +9,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -24,41 +22,16 @@ constexpr qsizetype maximumRequestSize = 64;
 constexpr int requestTimeoutMs = 2000;
 constexpr int reopenRetryMs = 2000;
 
-// A folder only this user can reach: a real directory, owned by us, no group or other bits.
-bool isPrivateFolder(const std::filesystem::path& folder, QString* why)
+// A socket's address holds at most 107 bytes, and a runtime folder may be deep. Through the
+// folder's descriptor the path is a few bytes long, whatever the folder's own length.
+FileDescriptor openSocketFolder(const std::filesystem::path& place)
 {
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0) {
-        if (why) *why = QStringLiteral("%1: %2").arg(QString::fromStdString(folder.string()), QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
-    const char* problem = nullptr;
-    if (S_ISLNK(status.st_mode)) {
-        problem = "is a symbolic link";
-    } else if (!S_ISDIR(status.st_mode)) {
-        problem = "is not a folder";
-    } else if (status.st_uid != ::getuid()) {
-        problem = "belongs to another user";
-    } else if ((status.st_mode & 077) != 0) {
-        problem = "is open to other users";
-    }
-    if (problem && why) {
-        *why = QStringLiteral("%1 %2").arg(QString::fromStdString(folder.string()), QLatin1String(problem));
-    }
-    return problem == nullptr;
+    return FileDescriptor(::open(place.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// Makes the folder owner-only when it is missing, then accepts it only when it is private.
-std::optional<std::filesystem::path> privateFolder(const std::filesystem::path& folder, QString* why)
+QString socketPathIn(const FileDescriptor& folder)
 {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = QStringLiteral("%1: %2").arg(QString::fromStdString(folder.string()), QString::fromLocal8Bit(std::strerror(errno)));
-        return std::nullopt;
-    }
-    if (!isPrivateFolder(folder, why)) {
-        return std::nullopt;
-    }
-    return folder;
+    return QStringLiteral("/proc/self/fd/%1/instance.socket").arg(folder.get());
 }
 
 bool peerIsThisUser(const QLocalSocket& socket)
@@ -70,20 +43,6 @@ bool peerIsThisUser(const QLocalSocket& socket)
 }
 
 }  // namespace
-
-std::optional<std::filesystem::path> userRuntimeDirectory(QString* why)
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && runtime.startsWith('/')) {
-        // The session manager makes it; we never create or repair it.
-        const std::filesystem::path folder(runtime.toStdString());
-        if (!isPrivateFolder(folder, why)) {
-            return std::nullopt;
-        }
-        return folder;
-    }
-    return privateFolder(std::filesystem::path("/tmp") / ("pellix-" + std::to_string(::getuid())), why);
-}
 
 LocalInstanceRegistry::LocalInstanceRegistry(QString bundleIdentifier) : bundleIdentifier_(std::move(bundleIdentifier)) {}
 
@@ -116,12 +75,17 @@ InstanceRegistry::Claim LocalInstanceRegistry::claim()
     if (!lock_) {
         return Claim::heldByOther;
     }
-    listen(QString::fromStdString((*place / "instance.socket").string()));
+    listen(*place);
     return Claim::held;
 }
 
-void LocalInstanceRegistry::listen(const QString& socketPath)
+void LocalInstanceRegistry::listen(const std::filesystem::path& place)
 {
+    socketFolder_ = openSocketFolder(place);
+    if (!socketFolder_) {
+        return;  // still the one instance; later copies just cannot reach us
+    }
+    const QString socketPath = socketPathIn(socketFolder_);
     // Only the lock holder gets here, so a socket file left behind is a dead holder's.
     QLocalServer::removeServer(socketPath);
     server_ = std::make_unique<QLocalServer>();
@@ -130,6 +94,7 @@ void LocalInstanceRegistry::listen(const QString& socketPath)
     if (!server_->listen(socketPath)) {
         // Still the one instance (the lock says so); later copies just cannot reach us.
         server_.reset();
+        socketFolder_ = FileDescriptor();
     }
 }
 
@@ -165,7 +130,11 @@ bool LocalInstanceRegistry::askHolderToReopen()
     if (!place) {
         return false;
     }
-    const QString socketPath = QString::fromStdString((*place / "instance.socket").string());
+    const FileDescriptor folder = openSocketFolder(*place);
+    if (!folder) {
+        return false;
+    }
+    const QString socketPath = socketPathIn(folder);
     // The holder may have just taken the lock and not be listening yet.
     const QDeadlineTimer deadline(reopenRetryMs);
     while (true) {

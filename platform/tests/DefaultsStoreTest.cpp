@@ -19,7 +19,11 @@
 #include "UnprivilegedUser.h"
 
 #include <array>
+#include <functional>
 #include <mutex>
+
+#include <poll.h>
+#include <sys/inotify.h>
 
 #include <unistd.h>
 
@@ -145,6 +149,116 @@ TEST(JsonDefaultsStore, TwoProcessesNeverUndoEachOthersChanges)
             const QString numbered = key + u'.' + QString::number(i);
             EXPECT_EQ(json.value(numbered).toInt(-1), i) << numbered.toStdString();
         }
+    }
+}
+
+namespace {
+
+// Waits until somebody closes the watched file after reading it.
+bool closedAfterReading(int inotify, std::chrono::milliseconds deadline)
+{
+    pollfd ready{inotify, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(deadline.count())) != 1) {
+        return false;
+    }
+    alignas(inotify_event) char buffer[4096];
+    return ::read(inotify, buffer, sizeof buffer) > 0;
+}
+
+}  // namespace
+
+TEST(JsonDefaultsStore, AFileCaughtInAnotherProgramsRewriteKeepsItsKeys)
+{
+    const QByteArray userFile = R"({"addedByTheUser": "kept", "switchingEnabled": true})";
+    struct Case {
+        const char* label;
+        QByteArray before;  // what the writer finds: the rest comes once it has read it
+    };
+    for (const Case& c : {Case{"just truncated", ""}, Case{"half written", userFile.left(20)}}) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("com.corvane.zintor.json"));
+        writeFile(path, userFile);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(path).constData(), IN_CLOSE_NOWRITE), 0);
+
+        // The other program rewrites the file in place: truncates it, then writes it again.
+        const int rewrite = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(rewrite, 0);
+        ASSERT_EQ(::write(rewrite, c.before.constData(), c.before.size()), c.before.size());
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedChannels);
+        writer.start(QStringLiteral(DEFAULTS_WRITER), {path, QStringLiteral("appearance"), QStringLiteral("1")});
+        ASSERT_TRUE(writer.waitForStarted(10'000));
+        writer.write("go\n");
+        ASSERT_TRUE(writer.waitForBytesWritten(10'000));
+        writer.closeWriteChannel();
+        ASSERT_TRUE(closedAfterReading(watch, std::chrono::seconds(10))) << "the writer never read the file";
+        const QByteArray rest = userFile.mid(c.before.size());
+        ASSERT_EQ(::write(rewrite, rest.constData(), rest.size()), rest.size());
+        ::close(rewrite);
+        ::close(watch);
+
+        ASSERT_TRUE(writer.waitForFinished(30'000));
+        EXPECT_EQ(writer.exitCode(), 0);
+        const QJsonObject json = fileContent(path);
+        EXPECT_EQ(json.value(u"addedByTheUser").toString(), u"kept");
+        EXPECT_EQ(json.value(u"appearance").toString(), u"v0000");
+        EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+    }
+}
+
+TEST(JsonDefaultsStore, AWriteTheFileRefusesAnswersFalseAndLeavesItAsItWas)
+{
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
+    const QByteArray stored = R"({"switchingEnabled": true})";
+    struct Case {
+        const char* label;
+        std::function<void(const QString& path)> prepare;
+        bool stores;
+    };
+    const Case cases[] = {
+        {"a plain file", [&](const QString& path) { writeFile(path, stored); }, true},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); }, false},
+        {"a FIFO", [](const QString& path) { ASSERT_TRUE(makeFifo(path)); }, false},
+        {"a link to /dev/zero",
+         [](const QString& path) {
+             ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+         },
+         false},
+        {"unreadable",
+         [&](const QString& path) {
+             writeFile(path, stored);
+             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+         },
+         false},
+        {"in a read-only folder",
+         [&](const QString& path) {
+             writeFile(path, stored);
+             ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Pellix/com.corvane.zintor.json"));
+        c.prepare(path);
+        const QFileInfo before(path);
+        const CapturedWarnings warnings;
+        EXPECT_TRUE(returnsWithoutBlocking(path, [&] {
+            platform::JsonDefaultsStore store(path);
+            EXPECT_EQ(store.trySetValue(QStringLiteral("switchingEnabled"), false), c.stores);
+        }));
+        EXPECT_EQ(warnings.contains(QStringLiteral("switchingEnabled")), !c.stores) << warnings.text().toStdString();
+        if (!c.stores) {
+            const QFileInfo after(path);
+            EXPECT_EQ(after.lastModified(), before.lastModified());
+            EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        }
+        QFile::setPermissions(QFileInfo(path).path(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 }
 

@@ -4,10 +4,14 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -23,9 +27,9 @@ protected:
         ASSERT_TRUE(home.isValid());
         runtime = home.filePath(QStringLiteral("runtime"));
         ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        qputenv("PELLIX_RUNTIME_DIR", QFile::encodeName(runtime));
     }
-    void TearDown() override { qunsetenv("XDG_RUNTIME_DIR"); }
+    void TearDown() override { qunsetenv("PELLIX_RUNTIME_DIR"); }
 
     QString socketPath() const { return runtime + QStringLiteral("/com.corvane.zintor/instance.socket"); }
 
@@ -82,6 +86,25 @@ TEST_F(LocalInstanceRegistryTest, WithoutAHolderNoRequestIsTaken)
     EXPECT_FALSE(alone.askHolderToReopen());
 }
 
+TEST_F(LocalInstanceRegistryTest, ARuntimeFolderTooDeepForASocketAddressStillCarriesRequests)
+{
+    // A socket's address holds 107 bytes; this folder alone is longer.
+    runtime = home.filePath(QStringLiteral("deep-") + QString(120, u'r'));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    qputenv("PELLIX_RUNTIME_DIR", QFile::encodeName(runtime));
+    ASSERT_GT(QFile::encodeName(socketPath()).size(), 107);
+
+    platform::LocalInstanceRegistry holder(bundle);
+    int reopened = 0;
+    holder.onReopenRequest = [&] { ++reopened; };
+    ASSERT_EQ(holder.claim(), Claim::held);
+    EXPECT_TRUE(QFileInfo(socketPath()).exists()) << "the socket sits in the runtime folder itself";
+    platform::LocalInstanceRegistry second(bundle);
+    EXPECT_EQ(second.claim(), Claim::heldByOther);
+    EXPECT_TRUE(second.askHolderToReopen());
+    EXPECT_TRUE(pellix::testing::processEventsUntil([&] { return reopened == 1; }));
+}
+
 TEST_F(LocalInstanceRegistryTest, TheHolderReplacesASocketLeftBehind)
 {
     ASSERT_EQ(::mkdir(QFile::encodeName(runtime + QStringLiteral("/com.corvane.zintor")).constData(), 0700), 0);
@@ -112,7 +135,7 @@ TEST_F(LocalInstanceRegistryTest, ARuntimeFolderOthersCanReachIsRefused)
         if (c.mode != 0) {
             ASSERT_EQ(::chmod(QFile::encodeName(c.folder).constData(), c.mode), 0);
         }
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(c.folder));
+        qputenv("PELLIX_RUNTIME_DIR", QFile::encodeName(c.folder));
         platform::LocalInstanceRegistry registry(bundle);
         EXPECT_EQ(registry.claim(), Claim::unavailable);
         EXPECT_FALSE(registry.failure().isEmpty());
@@ -121,3 +144,65 @@ TEST_F(LocalInstanceRegistryTest, ARuntimeFolderOthersCanReachIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+struct RuntimeCase {
+    const char* label;
+    std::function<void(const QString& session, const QString& fallback)> prepare;
+    const char* expected;  // "session", "fallback" or "none"
+};
+
+}  // namespace
+
+TEST(UserRuntimeDirectory, TheSessionFolderWhenItIsOursElseThePrivateFallback)
+{
+    const auto folder = [](mode_t mode) {
+        return [mode](const QString& path, const QString&) {
+            ASSERT_EQ(::mkdir(QFile::encodeName(path).constData(), 0700), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        };
+    };
+    const RuntimeCase cases[] = {
+        {"private session folder", folder(0700), "session"},
+        {"no session folder", [](const QString&, const QString&) {}, "fallback"},
+        {"session folder open to others", folder(0755), "fallback"},
+        {"session folder a link to a private one",
+         [](const QString& session, const QString&) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(session + QStringLiteral(".real")).constData(), 0700), 0);
+             ASSERT_TRUE(QFile::link(session + QStringLiteral(".real"), session));
+         },
+         "fallback"},
+        {"fallback a link", [](const QString&, const QString& fallback) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(fallback + QStringLiteral(".real")).constData(), 0700), 0);
+             ASSERT_TRUE(QFile::link(fallback + QStringLiteral(".real"), fallback));
+         },
+         "none"},
+        {"fallback open to others", [](const QString&, const QString& fallback) {
+             ASSERT_EQ(::mkdir(QFile::encodeName(fallback).constData(), 0700), 0);
+             ASSERT_EQ(::chmod(QFile::encodeName(fallback).constData(), 0770), 0);
+         },
+         "none"},
+    };
+    for (const RuntimeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir root;
+        const QString session = root.filePath(QStringLiteral("run-user-1000"));
+        const QString fallback = root.filePath(QStringLiteral("tmp-pellix-1000"));
+        c.prepare(session, fallback);
+        QString why;
+        const std::optional<std::filesystem::path> found =
+            platform::runtimeDirectoryOf(QFile::encodeName(session).toStdString(), QFile::encodeName(fallback).toStdString(), &why);
+        if (std::string_view(c.expected) == "none") {
+            EXPECT_FALSE(found.has_value());
+            EXPECT_TRUE(why.contains(fallback)) << why.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(found.has_value()) << why.toStdString();
+        const QString expected = std::string_view(c.expected) == "session" ? session : fallback;
+        EXPECT_EQ(QFile::decodeName(found->c_str()), expected);
+        struct stat status {};
+        ASSERT_EQ(::lstat(found->c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+}

@@ -127,8 +127,13 @@ void OrvelUpdater::setAutomaticallyChecksForUpdates(bool on)
     if (on == automaticallyChecksForUpdates_) {
         return;
     }
+    // A switch that would read as before at the next start keeps its value now.
+    automaticChecksUnsaved_ = !userDefaults_->trySetValue(automaticChecksKey(), on);
+    if (automaticChecksUnsaved_) {
+        emit changed();
+        return;
+    }
     automaticallyChecksForUpdates_ = on;
-    userDefaults_->setValue(automaticChecksKey(), on);
     emit changed();
     refreshAutomaticChecks();
 }

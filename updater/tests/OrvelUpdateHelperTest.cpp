@@ -338,8 +338,12 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
     unsetenv("PELLIX_TEST_RELAUNCH_REPORT");
     EXPECT_FALSE(fs::exists(installed / "old"));
     EXPECT_TRUE(fs::exists(installed / "_Seal/ticket"));
-    EXPECT_TRUE(hiddenSiblings(applications.path().toStdString()).empty());
-    EXPECT_FALSE(fs::exists(staged.parent_path()));
+    // The helper tidies up after the relaunch, so the relaunched program may report first.
+    EXPECT_TRUE(waitUntil(
+        [&] { return hiddenSiblings(applications.path().toStdString()).empty() && !fs::exists(staged.parent_path()); },
+        std::chrono::seconds(10)))
+        << "the backup and the staging folder are removed; left: backup "
+        << !hiddenSiblings(applications.path().toStdString()).empty() << ", staging " << fs::exists(staged.parent_path());
     const std::map<std::string, std::string> relaunch = readReport(report);
     EXPECT_EQ(relaunch.at("fds"), "0 1 2");
     EXPECT_EQ(relaunch.at("arguments"), "0") << "a plain launch, no login mark";

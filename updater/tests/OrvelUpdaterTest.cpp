@@ -184,6 +184,38 @@ TEST_F(UpdaterTest, AutomaticOffersComeOncePerBuildPerDay)
     EXPECT_EQ(updater.state(), OrvelUpdateState::available("1.5"));
 }
 
+namespace {
+
+// Defaults whose file refuses every write while refusing is set.
+class RefusingDefaults final : public platform::MemoryDefaultsStore {
+public:
+    bool trySetValue(const QString& key, const QVariant& value) override
+    {
+        return !refusing && MemoryDefaultsStore::trySetValue(key, value);
+    }
+    bool refusing = true;
+};
+
+}  // namespace
+
+TEST_F(UpdaterTest, ASwitchTheDefaultsRefuseKeepsItsValueAndArmsNothing)
+{
+    auto refusing = std::make_shared<RefusingDefaults>();
+    store = refusing;
+    OrvelUpdater& updater = make();
+    updater.startAutomaticChecks();
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_FALSE(updater.automaticallyChecksForUpdates());
+    EXPECT_TRUE(updater.automaticChecksUnsaved());
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+
+    refusing->refusing = false;
+    updater.setAutomaticallyChecksForUpdates(true);
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates());
+    EXPECT_FALSE(updater.automaticChecksUnsaved());
+    EXPECT_EQ(scheduler.pendingCount(), 1u);
+}
+
 TEST_F(UpdaterTest, ManualChecksOfferEveryTimeAndRecordTheTime)
 {
     serveRelease(28);

@@ -19,12 +19,9 @@ public:
     explicit FlockFileCoordinator(std::filesystem::path lockFolder,
                                   std::chrono::milliseconds wait = defaultWait);
 
-    // The lock folder for this user: $XDG_RUNTIME_DIR/pellix/locks, else
-    // $XDG_CACHE_HOME/pellix/locks, else ~/.cache/pellix/locks. Relative or empty values are
-    // ignored, as the base directory rules ask. Empty when no candidate is known.
-    static std::filesystem::path lockFolderFor(const char* runtimeDirectory, const char* cacheHome,
-                                               const char* home);
-    // lockFolderFor() applied to this process's environment.
+    // The lock folder for this user: "pellix/locks" in the user's runtime folder, the one
+    // every process of the user finds whatever its environment, so that all of them take the
+    // same locks. Empty when the user has no private runtime folder.
     static std::filesystem::path userLockFolder();
 
     // The lock file that stands for the given file.

@@ -19,7 +19,7 @@ namespace MacConfiguration {
 // another thread's state hops there itself. It is also called once when the kernel's event
 // queue overflowed (changes may have been missed), once when the folder itself is moved or
 // deleted (the folder's path is then watched again as soon as it reappears, and a file
-// found there is reported once).
+// found there is reported once). A folder missing at the start is waited for in the same way.
 //
 // start() and stop() belong to one thread, never the handler's.
 class SecureConfigurationFileMonitor {
@@ -30,9 +30,10 @@ public:
     SecureConfigurationFileMonitor(const SecureConfigurationFileMonitor&) = delete;
     SecureConfigurationFileMonitor& operator=(const SecureConfigurationFileMonitor&) = delete;
 
-    // Starts watching; does nothing while already watching. Throws std::system_error when
-    // the folder cannot be watched (it is missing, or the user's inotify limits are reached),
-    // and stays idle, so a later start() may succeed.
+    // Starts watching; does nothing while already watching. While the folder is missing, its
+    // nearest existing ancestor is watched until it appears. Throws std::system_error when
+    // the folder cannot be watched (no access, or the user's inotify limits are reached), and
+    // stays idle, so a later start() may succeed.
     void start();
     // Reports what was already queued or pending, then stops watching; after it returns onChange is not
     // called any more. Does nothing while idle.

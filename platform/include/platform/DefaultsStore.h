@@ -17,6 +17,9 @@ public:
     virtual QVariant object(const QString& key) const = 0;
     // Stores and makes it durable at once: a diagnostic run may end with an immediate exit.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
+    // setValue(), answering whether the value is now stored; a store that cannot fail
+    // answers true.
+    virtual bool trySetValue(const QString& key, const QVariant& value);
     virtual void remove(const QString& key) = 0;
     // Empty for the user's standard store; the suite's name for an isolated one.
     virtual QString suiteName() const = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <platform/FileDescriptor.h>
 #include <platform/FileLock.h>
 #include <platform/InstanceRegistry.h>
+#include <platform/UserRuntimeDirectory.h>
 
 #include <QString>
 
@@ -13,16 +15,10 @@ class QLocalServer;
 
 namespace platform {
 
-// The per-user folder for the application's sockets and locks: $XDG_RUNTIME_DIR, else
-// /tmp/pellix-<uid> (made owner-only when missing). Either is used only when it is a real
-// folder (no symbolic link) of this user that neither group nor others can reach; otherwise
-// none, with the reason in *why.
-std::optional<std::filesystem::path> userRuntimeDirectory(QString* why = nullptr);
-
-// The registry as a lock on "<runtime>/<bundle id>/instance.lock" with a local socket
-// beside it. The holder listens on the socket (owner only); a request counts only when it
-// comes from a process of the same user and reads exactly "reopen\n". Main thread only; needs
-// a Qt event loop to hear requests.
+// The registry as a lock on "<runtime>/<bundle id>/instance.lock" in the user's runtime folder
+// (userRuntimeDirectory()) with a local socket beside it. The holder listens on the socket
+// (owner only); a request counts only when it comes from a process of the same user and reads
+// exactly "reopen\n". Main thread only; needs a Qt event loop to hear requests.
 class LocalInstanceRegistry final : public InstanceRegistry {
 public:
     explicit LocalInstanceRegistry(QString bundleIdentifier);
@@ -36,12 +32,15 @@ public:
 
 private:
     std::optional<std::filesystem::path> folder();
-    void listen(const QString& socketPath);
+    void listen(const std::filesystem::path& place);
     void accept();
 
     QString bundleIdentifier_;
     QString failure_;
     std::optional<FileLock> lock_;
+    // The socket's folder, open while the server listens: the server's socket path goes
+    // through it (and the server removes its socket through it when it closes).
+    FileDescriptor socketFolder_;
     std::unique_ptr<QLocalServer> server_;
 };
 

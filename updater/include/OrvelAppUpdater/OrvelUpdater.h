@@ -75,9 +75,11 @@ public:
     const OrvelUpdateConfiguration& configuration() const { return configuration_; }
 
     // The user's switch for automatic update prompts. A new value is stored and re-arms the
-    // automatic checks; the current value changes nothing.
+    // automatic checks; the current value changes nothing. A value the defaults do not take
+    // changes nothing either, and automaticChecksUnsaved() says so until a value is stored.
     bool automaticallyChecksForUpdates() const { return automaticallyChecksForUpdates_; }
     void setAutomaticallyChecksForUpdates(bool on);
+    bool automaticChecksUnsaved() const { return automaticChecksUnsaved_; }
 
     // Awaited before the helper is launched.
     RestartPreparation prepareForRestart;
@@ -131,6 +133,7 @@ private:
 
     OrvelUpdateState state_;
     bool automaticallyChecksForUpdates_ = false;
+    bool automaticChecksUnsaved_ = false;
     bool isRestarting_ = false;
     bool requestInFlight_ = false;
     bool automaticChecksRequested_ = false;
