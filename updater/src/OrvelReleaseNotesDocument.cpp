@@ -38,9 +38,12 @@ QTextDocument* orvelReleaseNotes(const QString& markdown, QObject* parent)
     auto* document = new QTextDocument(parent);
     const QPalette palette = QGuiApplication::palette();
     QTextCursor cursor(document);
+    // One edit block: outside one, every insertion lays the growing paragraph out anew.
+    cursor.beginEditBlock();
     for (const OrvelReleaseNotesSpan& span : orvelReleaseNotesSpans(markdown)) {
         cursor.insertText(span.text, span.style ? charFormat(*span.style, palette) : QTextCharFormat());
     }
+    cursor.endEditBlock();
     return document;
 }
 

@@ -14,6 +14,11 @@ namespace {
 constexpr int maximumRedirects = 5;
 constexpr qint64 readChunk = 64 * 1024;
 
+QString redirectText()
+{
+    return QStringLiteral("The update server redirected to an address that is not allowed.");
+}
+
 QString statusText(int status)
 {
     return QStringLiteral("The update server answered with HTTP status %1.").arg(status);
@@ -88,12 +93,12 @@ void UpdateTransfer::received()
 
 void UpdateTransfer::redirected(const QUrl& target)
 {
+    ++redirectCount_;
     if (redirects_.allows(reply_->url().resolved(target))) {
         idle_.start();
         emit reply_->redirectAllowed();
     } else {
-        abortWith(UpdateTransferFailure::Reason::redirect,
-                  QStringLiteral("The update server redirected to an address that is not allowed."));
+        abortWith(UpdateTransferFailure::Reason::redirect, redirectText());
     }
 }
 
@@ -115,8 +120,13 @@ void UpdateTransfer::finished()
     }
     std::optional<UpdateTransferFailure> failure = abortReason_;
     const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!failure && status.isValid() && (status.toInt() < 200 || status.toInt() > 299) &&
-        reply_->error() != QNetworkReply::TooManyRedirectsError) {
+    // A loop of redirects can end with no error and a status that no server sent (100): once
+    // redirected, anything but a final answer means the redirects led nowhere.
+    const bool finalAnswer = status.isValid() && status.toInt() >= 200 && (status.toInt() < 300 || status.toInt() >= 400);
+    if (!failure && (reply_->error() == QNetworkReply::TooManyRedirectsError || (redirectCount_ > 0 && !finalAnswer))) {
+        failure = UpdateTransferFailure{UpdateTransferFailure::Reason::redirect, redirectText()};
+    }
+    if (!failure && status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
         failure = UpdateTransferFailure{UpdateTransferFailure::Reason::status, statusText(status.toInt())};
     }
     if (!failure && reply_->error() != QNetworkReply::NoError) {

@@ -60,6 +60,7 @@ private:
     QTimer idle_;
     QTimer deadline_;
     qint64 received_ = 0;
+    int redirectCount_ = 0;
     std::optional<UpdateTransferFailure> abortReason_;
 };
 
