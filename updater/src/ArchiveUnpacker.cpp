@@ -95,10 +95,17 @@ void checkLinkTarget(const std::vector<std::string>& names, const char* target)
 // must be able to write into, move and remove every folder it unpacked.
 platform::FileDescriptor openFolder(int parent, const std::string& name)
 {
-    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Every folder below the fresh unpacking folder was made here, with its mode already set.
+    platform::FileDescriptor folder(::openat(parent, name.c_str(), flags));
+    if (folder) {
+        return folder;
+    }
+    if (errno != ENOENT || (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)) {
         refuseSystem("mkdir", name);
     }
-    platform::FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    folder = platform::FileDescriptor(::openat(parent, name.c_str(), flags));
+    // The umask may have taken bits away.
     if (!folder || ::fchmod(folder.get(), 0700) != 0) {
         refuseSystem("open", name);
     }
@@ -136,7 +143,8 @@ private:
 };
 
 // Files get 0600, or 0700 with the owner's execute bit, which the seal covers.
-void writeFile(archive* reader, int parent, const std::string& name, bool executable, std::uint64_t& budget)
+void writeFile(archive* reader, int parent, const std::string& name, bool executable, std::vector<char>& buffer,
+               std::uint64_t& budget)
 {
     const mode_t mode = executable ? 0700 : 0600;
     platform::FileDescriptor file(
@@ -144,7 +152,6 @@ void writeFile(archive* reader, int parent, const std::string& name, bool execut
     if (!file || ::fchmod(file.get(), mode) != 0) {
         refuseSystem("create", name);
     }
-    std::vector<char> buffer(256 * 1024);
     for (;;) {
         const la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
         if (got < 0) {
@@ -177,6 +184,7 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
     }
     FolderChain folders(root.get());
     std::uint64_t budget = limits.bytes;
+    std::vector<char> buffer(256 * 1024);  // one for all files: most are far smaller
     std::vector<std::filesystem::path> links;
     for (std::size_t count = 0;; ++count) {
         archive_entry* entry = nullptr;
@@ -201,7 +209,7 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
             break;
         case AE_IFREG:
             writeFile(reader.get(), folders.parentOf(names), names.back(),
-                      (archive_entry_perm(entry) & S_IXUSR) != 0, budget);
+                      (archive_entry_perm(entry) & S_IXUSR) != 0, buffer, budget);
             break;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink(entry);
