@@ -6,7 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTextDocument>
 
 #include <memory>
@@ -65,12 +64,3 @@ BENCHMARK(BM_EmphasisSpans)->Arg(20'000)->Arg(160'000)->Arg(fullManifest)->Unit(
 BENCHMARK(BM_ReleaseNotes)->Arg(fullManifest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
