@@ -98,6 +98,7 @@ TEST_F(UpdaterHttpsTest, AFailedDownloadStagesNothingAndSaysWhy)
         {"a stall", TestResponse::stalled(release.zip, 100), release.zip, {std::chrono::milliseconds(300), std::chrono::seconds(9), 1 << 20},
          "The update server stopped sending data."},
         {"a length over the cap", TestResponse(200, release.zip), release.zip, capped, damaged},
+        {"a header flood", TestResponse(200, release.zip).withHeaderLines(200), release.zip, roomy, damaged},
         {"a body over the cap", TestResponse::unannounced(release.zip), release.zip, capped, damaged},
         {"a drip past the deadline", TestResponse::dripped(release.zip.left(200), std::chrono::milliseconds(20)), release.zip,
          {std::chrono::milliseconds(300), std::chrono::milliseconds(600), 1 << 20},

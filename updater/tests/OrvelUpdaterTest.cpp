@@ -215,6 +215,17 @@ TEST_F(UpdaterTest, TheRunningBuildIsCurrent)
     EXPECT_EQ(presenter->shown[0].style, Style::informational);
 }
 
+TEST_F(UpdaterTest, AChunkedManifestWithAFullHeadIsRead)
+{
+    const QByteArray manifest = QJsonDocument(manifestJson(27, "x")).toJson();
+    // With Connection and Transfer-Encoding: 100 header lines, 64 KiB in all.
+    const int lineSize = int(64 * 1024 - 98 * 24 - 200) / 100;
+    server.route("/downloads/latest.json", TestResponse::chunked(manifest, 7).withHeaderLines(97, lineSize));
+    OrvelUpdater& updater = make();
+    check(true);
+    EXPECT_EQ(updater.state(), OrvelUpdateState::current());
+}
+
 TEST_F(UpdaterTest, FailedChecksSayWhy)
 {
     QJsonObject otherProduct = manifestJson(28, "x");
@@ -231,6 +242,11 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
         {"a validation failure", TestResponse(200, QJsonDocument(otherProduct).toJson()),
          "This update does not belong to the current app."},
         {"a manifest over the cap", TestResponse(200, large), "The update server sent more than an update manifest may hold."},
+        // Connection and Content-Length are two of the lines already.
+        {"more than 100 header lines", TestResponse(200, "{}").withHeaderLines(99),
+         "The update server sent more than an update manifest may hold."},
+        {"a head over 64 KiB", TestResponse(200, "{}").withHeaderLines(1, 64 * 1024),
+         "The update server sent more than an update manifest may hold."},
         {"one without a length", TestResponse::unannounced(large), "The update server sent more than an update manifest may hold."},
         {"a stall", TestResponse::stalled(QByteArray(100, ' '), 10),
          "The update server stopped sending data."},
