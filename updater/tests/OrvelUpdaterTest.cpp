@@ -231,6 +231,10 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
     QJsonObject otherProduct = manifestJson(28, "x");
     otherProduct["product"] = "Pellix";
     const QByteArray large(5'000, ' ');
+    const auto withHeader = [](TestResponse response, const QByteArray& name, const QByteArray& value) {
+        response.headers.append(qMakePair(name, value));
+        return response;
+    };
     struct Row {
         const char* name;
         TestResponse response;
@@ -247,6 +251,10 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
          "The update server sent more than an update manifest may hold."},
         {"a head over 64 KiB", TestResponse(200, "{}").withHeaderLines(1, 64 * 1024),
          "The update server sent more than an update manifest may hold."},
+        {"an encoding not asked for", withHeader(TestResponse(200, "{}"), "Transfer-Encoding", "gzip"),
+         "The update server sent a reply that is not HTTP."},
+        {"two lengths", withHeader(TestResponse(200, "{}"), "Content-Length", "1"),
+         "The update server sent a reply that is not HTTP."},
         {"one without a length", TestResponse::unannounced(large), "The update server sent more than an update manifest may hold."},
         {"a stall", TestResponse::stalled(QByteArray(100, ' '), 10),
          "The update server stopped sending data."},
