@@ -150,12 +150,3 @@ void BM_SelectionStep(benchmark::State& state)
 BENCHMARK(BM_SelectionStep)->Arg(5)->Arg(10)->Arg(40)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -60,9 +60,10 @@ TEST(Localization, EachLanguageInstallsItsCatalogueInPlaceOfTheLast)
 // application, of the updater and of Qt itself agree in each case.
 TEST(Localization, TheDesktopsLanguageChoosesTheApplicationsUpdatersAndQtsTexts)
 {
-    const QStringList english{"Saved on this computer only", "Automatic update checks are off", "OK"};
-    const QStringList traditional{"僅儲存在本機", "已關閉自動提示新版本", "確定"};
-    const QStringList simplified{"仅保存在本机", "自动提示新版已关闭", "确定"};
+    // A test build pins no release keys, so the updater's status is the development build's.
+    const QStringList english{"Saved on this computer only", "Development builds do not update automatically", "OK"};
+    const QStringList traditional{"僅儲存在本機", "開發版不會自動更新", "確定"};
+    const QStringList simplified{"仅保存在本机", "开发版不自动更新", "确定"};
     const struct {
         QStringList environment;
         QStringList expected;

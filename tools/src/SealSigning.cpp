@@ -51,6 +51,16 @@ std::string text(const platform::BundleInfo& info, const char* key)
     return value->toStdString();
 }
 
+// The key id the bundle's seal names.
+std::string sealedKeyIdentifier(const std::string& manifest)
+{
+    const std::optional<BundleSeal::Manifest> parsed = BundleSeal::Manifest::parse(manifest);
+    if (!parsed) {
+        throw SealingError("the bundle's seal is not a readable manifest: seal it first");
+    }
+    return parsed->keyId;
+}
+
 }  // namespace
 
 Key generateKey()
@@ -129,12 +139,19 @@ void writeManifest(const fs::path& bundle, const BundleSeal::Manifest& manifest)
 void writeSignature(const fs::path& bundle, EVP_PKEY* applicationKey)
 {
     const std::string manifest = readFile(sealFile(bundle, BundleSeal::manifestName));
+    if (sealedKeyIdentifier(manifest) != BundleSeal::keyIdentifier(rawPublicKey(applicationKey))) {
+        throw SealingError("this is not the key the seal names (key id " + sealedKeyIdentifier(manifest) +
+                           "): sign with the application key given to seal");
+    }
     writeFile(sealFile(bundle, BundleSeal::signatureName), sign(applicationKey, BundleSeal::sealMessage(manifest)));
 }
 
 void writeTicket(const fs::path& bundle, EVP_PKEY* releaseKey)
 {
     const std::string manifest = readFile(sealFile(bundle, BundleSeal::manifestName));
+    if (sealedKeyIdentifier(manifest) == BundleSeal::keyIdentifier(rawPublicKey(releaseKey))) {
+        throw SealingError("this is the application key the seal names: a ticket needs the separate release key");
+    }
     writeFile(sealFile(bundle, BundleSeal::ticketName), sign(releaseKey, BundleSeal::ticketMessage(manifest)));
 }
 

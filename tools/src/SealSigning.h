@@ -34,7 +34,8 @@ std::string sign(EVP_PKEY* key, std::string_view message);
 OrvelAppUpdater::BundleSeal::Manifest manifestOf(const std::filesystem::path& bundle, const std::string& team,
                                                  EVP_PKEY* key);
 
-// Each replaces one file of the bundle's seal folder, creating the folder when needed.
+// Each replaces one file of the bundle's seal folder, creating the folder when needed. The
+// signature needs the key the manifest names; the ticket any other key.
 void writeManifest(const std::filesystem::path& bundle, const OrvelAppUpdater::BundleSeal::Manifest& manifest);
 void writeSignature(const std::filesystem::path& bundle, EVP_PKEY* applicationKey);
 void writeTicket(const std::filesystem::path& bundle, EVP_PKEY* releaseKey);

@@ -4,6 +4,7 @@
 //   pellix-seal sign BUNDLE APPLICATION_KEY.pem        writes _Seal/manifest.sig
 //   pellix-seal ticket BUNDLE RELEASE_KEY.pem          writes _Seal/ticket
 //   pellix-seal pin TEAM ROLE KEY.pem                  prints the key's PELLIX_UPDATE_PINNED_KEYS entry
+//                                                      (its key id goes to standard error)
 //
 // Keys are Ed25519 private keys in PEM form (`openssl genpkey -algorithm ed25519`); the
 // application key and the release key must differ, and neither belongs in the repository.
@@ -56,8 +57,9 @@ int main(int argc, char** argv)
                    OrvelAppUpdater::OrvelPinnedKey::roleNamed(QString::fromStdString(arguments[2]))) {
             const PellixSealing::Key key = PellixSealing::readPrivateKey(arguments[3]);
             const std::string publicKey = PellixSealing::rawPublicKey(key.get());
-            std::cout << arguments[1] << ':' << arguments[2] << ':' << hex(publicKey) << '\n'
-                      << "key id " << OrvelAppUpdater::BundleSeal::keyIdentifier(publicKey) << '\n';
+            // Standard output holds the entry alone, so that a shell can take it as it is.
+            std::cout << arguments[1] << ':' << arguments[2] << ':' << hex(publicKey) << '\n';
+            std::cerr << "key id " << OrvelAppUpdater::BundleSeal::keyIdentifier(publicKey) << '\n';
         } else {
             return usage();
         }

@@ -52,6 +52,9 @@ std::vector<std::string> entryNames(const char* pathname, const UnpackLimits& li
         throw UnpackRefused("an absolute entry name: " + path);
     }
     std::vector<std::string> names = split(path);
+    if (names.size() > limits.depth) {
+        throw UnpackRefused("an entry more than " + std::to_string(limits.depth) + " names deep: " + path);
+    }
     for (const std::string& name : names) {
         if (name.empty() || name == "." || name == "..") {
             throw UnpackRefused("an entry name that leaves its folder: " + path);
@@ -87,43 +90,68 @@ void checkLinkTarget(const std::vector<std::string>& names, const char* target)
     throw UnpackRefused(operation + " " + name + ": " + std::error_code(errno, std::generic_category()).message());
 }
 
-// Opens, creating when missing, the folder of the entry's last name; never through a link.
-platform::FileDescriptor openParent(int root, const std::vector<std::string>& names)
+// Opens the folder `name` of parent, making it when missing; never through a link. Folders
+// get 0700 whatever the archive says: the seal does not cover folder modes, and the updater
+// must be able to write into, move and remove every folder it unpacked.
+platform::FileDescriptor openFolder(int parent, const std::string& name)
 {
-    platform::FileDescriptor folder(::fcntl(root, F_DUPFD_CLOEXEC, 0));
-    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-        if (::mkdirat(folder.get(), names[i].c_str(), 0700) != 0 && errno != EEXIST) {
-            refuseSystem("mkdir", names[i]);
-        }
-        platform::FileDescriptor next(
-            ::openat(folder.get(), names[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (!next) {
-            refuseSystem("open", names[i]);
-        }
-        folder = std::move(next);
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    // Every folder below the fresh unpacking folder was made here, with its mode already set.
+    platform::FileDescriptor folder(::openat(parent, name.c_str(), flags));
+    if (folder) {
+        return folder;
+    }
+    if (errno != ENOENT || (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST)) {
+        refuseSystem("mkdir", name);
+    }
+    folder = platform::FileDescriptor(::openat(parent, name.c_str(), flags));
+    // The umask may have taken bits away.
+    if (!folder || ::fchmod(folder.get(), 0700) != 0) {
+        refuseSystem("open", name);
     }
     return folder;
 }
 
-void writeFolder(int parent, const std::string& name, mode_t mode)
-{
-    if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
-        refuseSystem("mkdir", name);
-    }
-    platform::FileDescriptor folder(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder || ::fchmod(folder.get(), mode) != 0) {
-        refuseSystem("open", name);
-    }
-}
+// The folder chain of the entry written last, kept open: an entry opens only the folders its
+// parent does not share with that chain, so archives written folder by folder cost the same
+// however deep they go.
+class FolderChain {
+public:
+    explicit FolderChain(int root) : root_(root) {}
 
-void writeFile(archive* reader, int parent, const std::string& name, mode_t mode, std::uint64_t& budget)
+    // The folder of the entry's last name, made when missing.
+    int parentOf(const std::vector<std::string>& names)
+    {
+        const std::size_t depth = names.size() - 1;
+        std::size_t shared = 0;
+        while (shared < std::min(depth, names_.size()) && names_[shared] == names[shared]) {
+            ++shared;
+        }
+        names_.resize(shared);
+        folders_.resize(shared);
+        for (std::size_t i = shared; i < depth; ++i) {
+            folders_.push_back(openFolder(folders_.empty() ? root_ : folders_.back().get(), names[i]));
+            names_.push_back(names[i]);
+        }
+        return folders_.empty() ? root_ : folders_.back().get();
+    }
+
+private:
+    int root_;
+    std::vector<std::string> names_;
+    std::vector<platform::FileDescriptor> folders_;
+};
+
+// Files get 0600, or 0700 with the owner's execute bit, which the seal covers.
+void writeFile(archive* reader, int parent, const std::string& name, bool executable, std::vector<char>& buffer,
+               std::uint64_t& budget)
 {
+    const mode_t mode = executable ? 0700 : 0600;
     platform::FileDescriptor file(
         ::openat(parent, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file || ::fchmod(file.get(), mode) != 0) {
         refuseSystem("create", name);
     }
-    std::vector<char> buffer(256 * 1024);
     for (;;) {
         const la_ssize_t got = archive_read_data(reader, buffer.data(), buffer.size());
         if (got < 0) {
@@ -154,7 +182,9 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
     if (!root) {
         refuseSystem("open", folder.string());
     }
+    FolderChain folders(root.get());
     std::uint64_t budget = limits.bytes;
+    std::vector<char> buffer(256 * 1024);  // one for all files: most are far smaller
     std::vector<std::filesystem::path> links;
     for (std::size_t count = 0;; ++count) {
         archive_entry* entry = nullptr;
@@ -173,18 +203,18 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
         if (archive_entry_hardlink(entry)) {
             throw UnpackRefused("a hard link: " + names.back());
         }
-        const mode_t mode = archive_entry_perm(entry) & S_IRWXU;
         switch (archive_entry_filetype(entry)) {
         case AE_IFDIR:
-            writeFolder(openParent(root.get(), names).get(), names.back(), mode);
+            openFolder(folders.parentOf(names), names.back());
             break;
         case AE_IFREG:
-            writeFile(reader.get(), openParent(root.get(), names).get(), names.back(), mode, budget);
+            writeFile(reader.get(), folders.parentOf(names), names.back(),
+                      (archive_entry_perm(entry) & S_IXUSR) != 0, buffer, budget);
             break;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink(entry);
             checkLinkTarget(names, target);
-            if (::symlinkat(target, openParent(root.get(), names).get(), names.back().c_str()) != 0) {
+            if (::symlinkat(target, folders.parentOf(names), names.back().c_str()) != 0) {
                 refuseSystem("symlink", names.back());
             }
             std::filesystem::path link = folder;

@@ -50,7 +50,8 @@ struct Installation {
 
 // Waits for the parent, then replaces and relaunches; after a failed replacement, or when
 // the two paths are no pair of bundles of this application, only relaunches the installed
-// bundle. Nothing moves and nothing starts when the parent does not end.
+// bundle, provided it is one of this application. Nothing moves and nothing starts when the
+// parent does not end.
 void install(const Installation& installation, SwapFileSystem& files);
 
 }  // namespace OrvelAppUpdater::OrvelUpdateHelper

@@ -279,10 +279,26 @@ private:
     bool previousHadNoBlocks_ = true;
 };
 
+// The notes up to the length limit, cut after the last whole line that fits, or where the
+// limit falls when no line ends before it (never between the halves of a surrogate pair).
+QString shownPart(const QString& markdown)
+{
+    if (markdown.size() <= maximumReleaseNotesLength) {
+        return markdown;
+    }
+    const qsizetype lineEnd = markdown.lastIndexOf(u'\n', maximumReleaseNotesLength - 1);
+    qsizetype end = lineEnd >= 0 ? lineEnd + 1 : maximumReleaseNotesLength;
+    if (lineEnd < 0 && markdown[end - 1].isHighSurrogate()) {
+        --end;
+    }
+    return markdown.left(end);
+}
+
 }  // namespace
 
-std::vector<OrvelReleaseNotesSpan> orvelReleaseNotesSpans(const QString& markdown)
+std::vector<OrvelReleaseNotesSpan> orvelReleaseNotesSpans(const QString& fullMarkdown)
 {
+    const QString markdown = shownPart(fullMarkdown);
     if (markdown.isEmpty()) {
         return {};
     }

@@ -1,5 +1,7 @@
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
 
+#include "RemoveTree.h"
+
 #include <OrvelAppUpdater/DecimalInteger.h>
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
@@ -56,8 +58,7 @@ std::optional<int> runIfRequested(const OrvelUpdateConfiguration& configuration,
                                            std::nullopt};
         const std::filesystem::path staged =
             OrvelUpdateInstaller::prepare(readArchive(arguments[2]), manifest, configuration);
-        std::error_code ignored;
-        std::filesystem::remove_all(staged.parent_path(), ignored);
+        removeTree(staged.parent_path());
         out << "UPDATE VERIFY PASS: checksum, app identity, Developer ID signature and notarization\n" << std::flush;
         return 0;
     } catch (const Error& failure) {

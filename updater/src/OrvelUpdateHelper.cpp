@@ -144,7 +144,12 @@ void install(const Installation& installation, SwapFileSystem& files)
     if (!waitForParent(installation.wait)) {
         return;
     }
+    // What stands at the installed path may be anyone's program: only ours is started.
     const auto relaunchInstalled = [&] {
+        if (!installation.installed.is_absolute() || installation.bundleIdentifier.isEmpty() ||
+            bundleIdentifier(installation.installed) != installation.bundleIdentifier) {
+            return;
+        }
         try {
             installation.relaunch(installation.installed);
         } catch (...) {

@@ -18,8 +18,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -94,8 +92,7 @@ OrvelUpdater::OrvelUpdater(OrvelUpdateConfiguration configuration, std::shared_p
       configuration_(std::move(configuration)),
       userDefaults_(std::move(userDefaults)),
       scheduler_(scheduler),
-      services_(std::move(services)),
-      network_(std::make_unique<QNetworkAccessManager>())
+      services_(std::move(services))
 {
     if (!services_.wallClock) {
         services_.wallClock = systemSeconds;
@@ -108,7 +105,7 @@ OrvelUpdater::OrvelUpdater(OrvelUpdateConfiguration configuration, std::shared_p
 
 OrvelUpdater::~OrvelUpdater()
 {
-    // Before the network goes: a reply it aborts must not report into a controller half gone.
+    // Before the members go: a transfer it aborts must not report into a controller half gone.
     delete transfer_;
 }
 
@@ -192,18 +189,15 @@ void OrvelUpdater::checkForUpdates(bool manual)
     requestInFlight_ = true;
     setState(OrvelUpdateState::checking());
 
-    QNetworkRequest request(configuration_.manifestURL);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Cache-Control", "no-cache");
-    request.setRawHeader("Pragma", "no-cache");
+    // No cache is consulted: the transfer keeps none, and these keep caches on the way out.
+    UpdateTransfer::Headers headers{{"Cache-Control", "no-cache"}, {"Pragma", "no-cache"}};
     UpdateRedirectRule redirects{configuration_.allowedDownloadHosts};
     redirects.allowedHosts.insert(configuration_.manifestURL.host().toLower());
 
     auto body = std::make_shared<QBuffer>();
     body->open(QIODevice::WriteOnly);
     transfer_ = new UpdateTransfer(
-        *network_, request, services_.limits.manifest, std::move(redirects), *body,
+        configuration_.manifestURL, std::move(headers), services_.limits.manifest, std::move(redirects), *body,
         [this, manual, body](const std::optional<UpdateTransferFailure>& failure) {
             const QString tooLarge = copy(u"更新服务器发送的内容超出了更新清单的上限。");
             manifestArrived(manual, body->data(),
@@ -297,7 +291,7 @@ void OrvelUpdater::download(const OrvelUpdateManifest& manifest)
         return;
     }
     transfer_ = new UpdateTransfer(
-        *network_, QNetworkRequest(QUrl(manifest.downloadURL)), services_.limits.archive,
+        QUrl(manifest.downloadURL), {}, services_.limits.archive,
         UpdateRedirectRule{configuration_.allowedDownloadHosts}, *archive,
         [this, manifest, archive](const std::optional<UpdateTransferFailure>& failure) {
             const QString tooLarge = OrvelUpdateInstaller::description(OrvelUpdateInstaller::Failure::invalidArchive);

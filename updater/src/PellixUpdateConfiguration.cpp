@@ -1,5 +1,7 @@
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 
+#include <algorithm>
+
 // The server names are build configuration (see updater/CMakeLists.txt).
 #ifndef PELLIX_UPDATE_MANIFEST_HOST
 #error "PELLIX_UPDATE_MANIFEST_HOST must be defined by the build"
@@ -30,11 +32,22 @@ QList<OrvelPinnedKey> pinnedKeysOf(const QString& entries)
     return keys;
 }
 
+// A build can accept an update only with a key of each role pinned; without, it is a
+// development build that checks and downloads nothing.
+bool acceptsUpdates(const QList<OrvelPinnedKey>& keys)
+{
+    const auto pinned = [&](OrvelPinnedKey::Role role) {
+        return std::any_of(keys.begin(), keys.end(), [&](const OrvelPinnedKey& key) { return key.role == role; });
+    };
+    return pinned(OrvelPinnedKey::Role::applicationSigning) && pinned(OrvelPinnedKey::Role::release);
+}
+
 }  // namespace
 
 OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
 {
     const QStringList hosts = QStringLiteral(PELLIX_UPDATE_DOWNLOAD_HOSTS).split(u',', Qt::SkipEmptyParts);
+    const QList<OrvelPinnedKey> keys = pinnedKeysOf(QStringLiteral(PELLIX_UPDATE_PINNED_KEYS));
     return {
         QStringLiteral("pellix"),
         QStringLiteral("Pellix"),
@@ -42,8 +55,8 @@ OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
         QStringLiteral("PLX7K2M9QD"),
         QUrl(QStringLiteral("https://" PELLIX_UPDATE_MANIFEST_HOST "/downloads/latest.json"), QUrl::StrictMode),
         QSet<QString>(hosts.begin(), hosts.end()),
-        true,
-        pinnedKeysOf(QStringLiteral(PELLIX_UPDATE_PINNED_KEYS)),
+        acceptsUpdates(keys),
+        keys,
     };
 }
 

@@ -1,5 +1,7 @@
 #include "StagingArea.h"
 
+#include "RemoveTree.h"
+
 #include <platform/FileDescriptor.h>
 #include <platform/XdgPaths.h>
 
@@ -56,7 +58,7 @@ void prune(const fs::path& updates, const std::string& prefix)
         if (name.starts_with(prefix) && entry.path() != kept &&
             (entry.is_directory(ignored) || entry.is_regular_file(ignored)) && !entry.is_symlink(ignored) &&
             entry.last_write_time(ignored) < oldest) {
-            fs::remove_all(entry.path(), ignored);
+            removeTree(entry.path());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "SwapFileSystem.h"
 
+#include "RemoveTree.h"
+
 #include <platform/FileDescriptor.h>
 
 #include <vector>
@@ -105,8 +107,7 @@ void SwapFileSystem::copyTree(const fs::path& from, const fs::path& to)
 
 void SwapFileSystem::removeAll(const fs::path& path)
 {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
+    removeTree(path);
 }
 
 bool SwapFileSystem::exists(const fs::path& path)

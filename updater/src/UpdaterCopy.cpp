@@ -54,11 +54,12 @@ constexpr std::array<UpdaterText, 36> updaterTexts{{
 
 // Our own words for what went wrong on the way from the update server: its answer, the
 // transfer and the manifest's form. The platform's client has no text for these.
-constexpr std::array<UpdaterText, 12> updaterFailureTexts{{
+constexpr std::array<UpdaterText, 13> updaterFailureTexts{{
     {u"更新服务器返回了 HTTP 状态 %@。", u"The update server answered with HTTP status %@.", u"更新伺服器回應了 HTTP 狀態 %@。"},
     {u"更新服务器停止了发送数据。", u"The update server stopped sending data.", u"更新伺服器停止傳送資料。"},
     {u"更新服务器未能及时发送完毕。", u"The update server did not finish sending in time.", u"更新伺服器未能及時傳送完畢。"},
     {u"更新服务器重定向到了不允许的地址。", u"The update server redirected to an address that is not allowed.", u"更新伺服器重新導向至不允許的位址。"},
+    {u"更新服务器的回复不是 HTTP。", u"The update server sent a reply that is not HTTP.", u"更新伺服器的回覆不是 HTTP。"},
     {u"更新服务器发送的内容超出了更新清单的上限。", u"The update server sent more than an update manifest may hold.", u"更新伺服器傳送的內容超出更新清單的上限。"},
     {u"更新清单缺少“%@”。", u"The manifest has no value \"%@\".", u"更新清單缺少「%@」。"},
     {u"更新清单中的“%@”不是字符串。", u"The manifest value \"%@\" is not a string.", u"更新清單中的「%@」不是字串。"},

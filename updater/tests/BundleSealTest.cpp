@@ -69,4 +69,20 @@ TEST(BundleSeal, TheToolRefusesNamesASealCannotHold)
     EXPECT_TRUE(fs::exists(bundle / "_Seal/ticket"));
 }
 
+TEST(BundleSeal, TheToolSignsOnlyWithTheSealedKeyAndTicketsOnlyWithAnother)
+{
+    const QTemporaryDir folder;
+    const fs::path bundle = fs::path(folder.path().toStdString()) / "Pellix.app";
+    writeBundle(bundle);
+    const TestKeys keys;
+    PellixSealing::writeManifest(bundle, PellixSealing::manifestOf(bundle, "PLX7K2M9QD", keys.application.get()));
+    EXPECT_THROW(PellixSealing::writeSignature(bundle, keys.release.get()), PellixSealing::SealingError);
+    EXPECT_FALSE(fs::exists(bundle / "_Seal/manifest.sig"));
+    PellixSealing::writeSignature(bundle, keys.application.get());
+    EXPECT_THROW(PellixSealing::writeTicket(bundle, keys.application.get()), PellixSealing::SealingError);
+    EXPECT_FALSE(fs::exists(bundle / "_Seal/ticket"));
+    PellixSealing::writeTicket(bundle, keys.release.get());
+    EXPECT_TRUE(fs::exists(bundle / "_Seal/ticket"));
+}
+
 }  // namespace

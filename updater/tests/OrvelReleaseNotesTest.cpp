@@ -138,6 +138,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReleaseNotesSpans,
             {text("| a | |---|"), lineBreak, text("see https://pellix.example")}}),
     [](const testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
+TEST(ReleaseNotesSpans, NotesPastTheLengthLimitEndAtTheLastWholeLine)
+{
+    QString items;
+    for (int i = 0; items.size() <= 2 * maximumReleaseNotesLength; ++i) {
+        items += QStringLiteral("- item %1\n").arg(i, 5, 10, QChar(u'0'));
+    }
+    const qsizetype whole = maximumReleaseNotesLength / 13;  // "- item 00000\n"
+    const Spans listed = orvelReleaseNotesSpans(items);
+    ASSERT_EQ(listed.size(), std::size_t(2 * whole - 1));
+    EXPECT_EQ(listed.back().text, QStringLiteral("\u2022 item %1").arg(whole - 1, 5, 10, QChar(u'0')));
+
+    const QString line(2 * maximumReleaseNotesLength, u'a');
+    EXPECT_EQ(orvelReleaseNotesSpans(line), (Spans{text(line.left(maximumReleaseNotesLength))}));
+    // A character outside the basic plane across the limit is left out whole.
+    const QString astral = QString(maximumReleaseNotesLength - 1, u'a') + QStringLiteral("\U0001F600bbb");
+    EXPECT_EQ(orvelReleaseNotesSpans(astral), (Spans{text(astral.left(maximumReleaseNotesLength - 1))}));
+}
+
 TEST(ReleaseNotesDocument, CarriesFontsAndLinksAndNeverReadsMarkup)
 {
     const std::unique_ptr<QTextDocument> document(
@@ -164,6 +182,21 @@ TEST(ReleaseNotesDocument, CarriesFontsAndLinksAndNeverReadsMarkup)
     EXPECT_FALSE(literal.font().bold());
     EXPECT_EQ(literal.font().pixelSize(), 13);
     EXPECT_EQ(document->blockCount(), 2);
+}
+
+TEST(ReleaseNotesDocument, EachLinkKeepsItsOwnAddress)
+{
+    const std::unique_ptr<QTextDocument> document(
+        orvelReleaseNotes(QStringLiteral("[a](https://a.example) *b* [c](https://c.example) *d*")));
+    const auto hrefAt = [&document](int position) {
+        QTextCursor cursor(document.get());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().anchorHref();
+    };
+    EXPECT_EQ(document->toPlainText(), QStringLiteral("a b c d"));
+    EXPECT_EQ(hrefAt(0), QStringLiteral("https://a.example"));
+    EXPECT_EQ(hrefAt(4), QStringLiteral("https://c.example"));
+    EXPECT_TRUE(hrefAt(2).isEmpty());
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace OrvelAppUpdater;
 
 namespace {
@@ -47,7 +49,11 @@ TEST(OrvelUpdateConfiguration, PellixChannel)
     EXPECT_EQ(pellix.appName, QStringLiteral("Pellix"));
     EXPECT_EQ(pellix.bundleIdentifier, QStringLiteral("com.corvane.zintor"));
     EXPECT_EQ(pellix.teamIdentifier, QStringLiteral("PLX7K2M9QD"));
-    EXPECT_TRUE(pellix.isEnabled);
+    // Only a build with both keys pinned can accept an update; any other is a development build.
+    const auto pinned = [&](OrvelPinnedKey::Role role) {
+        return std::ranges::any_of(pellix.pinnedKeys, [&](const OrvelPinnedKey& key) { return key.role == role; });
+    };
+    EXPECT_EQ(pellix.isEnabled, pinned(OrvelPinnedKey::Role::applicationSigning) && pinned(OrvelPinnedKey::Role::release));
     ASSERT_TRUE(pellix.manifestURL.isValid());
     EXPECT_EQ(pellix.manifestURL.scheme(), QStringLiteral("https"));
     EXPECT_FALSE(pellix.manifestURL.host().isEmpty());

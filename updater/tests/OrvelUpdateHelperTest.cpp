@@ -244,27 +244,32 @@ TEST_F(HelperInstallTest, AFailedMoveBackKeepsTheBackup)
     EXPECT_TRUE(fs::exists(applications / hidden[0] / "old"));
 }
 
-TEST_F(HelperInstallTest, OnlyRelaunchesWhenThePathsAreNoPairOfOurBundles)
+TEST_F(HelperInstallTest, NoPairOfOurBundlesSwapsNothingAndStartsOnlyOurOwn)
 {
     const fs::path other = applications / "Other.app";
     BundleSpec spec;
     spec.info["CFBundleIdentifier"] = "com.example.other";
     writeBundle(other, spec);
-    const std::pair<const char*, fs::path> cases[] = {
-        {"not our bundle", other},
-        {"relative", "Applications/Pellix.app"},
-        {"the staged bundle itself", source},
-        {"a folder holding the staged bundle", staging},
-        {"missing", applications / "Missing.app"},
+    struct Case {
+        const char* name;
+        fs::path target;
+        bool relaunched;
     };
-    for (const auto& [name, target] : cases) {
+    const Case cases[] = {
+        {"another application's bundle", other, false},
+        {"relative", "Applications/Pellix.app", false},
+        {"the staged bundle itself", source, true},
+        {"a folder holding the staged bundle", staging, false},
+        {"missing", applications / "Missing.app", false},
+    };
+    for (const Case& c : cases) {
         relaunched.clear();
         Installation request = installation();
-        request.installed = target;
+        request.installed = c.target;
         install(request, files);
-        EXPECT_EQ(relaunched, std::vector<fs::path>{target}) << name;
-        EXPECT_TRUE(fs::exists(source / "new")) << name;
-        EXPECT_TRUE(fs::exists(other / "Info.json")) << name;
+        EXPECT_EQ(relaunched, c.relaunched ? std::vector<fs::path>{c.target} : std::vector<fs::path>{}) << c.name;
+        EXPECT_TRUE(fs::exists(source / "new")) << c.name;
+        EXPECT_TRUE(fs::exists(other / "Info.json")) << c.name;
     }
 }
 

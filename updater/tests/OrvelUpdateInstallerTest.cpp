@@ -1,15 +1,18 @@
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
 #include "ArchiveUnpacker.h"
+#include "HelperSteps.h"
 #include "InstallerSteps.h"
 #include "UpdateArchiveFixture.h"
 #include "UpdaterLanguageScope.h"
+#include "UnprivilegedUser.h"
 
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -221,8 +224,86 @@ TEST(ArchiveUnpacker, LimitsCountWhatIsWritten)
     EXPECT_FALSE(unpackRefuses(zipEntries({four.begin(), four.begin() + 3}), small));
     EXPECT_TRUE(unpackRefuses(zipEntries({{std::string(65, 'n'), Type::file, 0644, ""}}), small));
     EXPECT_FALSE(unpackRefuses(zipEntries({{std::string(64, 'n'), Type::file, 0644, ""}}), small));
+    // Depth counts names, the bundle's own included.
+    std::string deep = "Pellix.app";
+    for (int depth = 2; depth < 32; ++depth) {
+        deep += "/d";
+    }
+    EXPECT_FALSE(unpackRefuses(zipEntries({{deep + "/f", Type::file, 0644, ""}})));
+    EXPECT_TRUE(unpackRefuses(zipEntries({{deep + "/d/f", Type::file, 0644, ""}})));
+    EXPECT_TRUE(unpackRefuses(zipEntries({{deep + "/d/d/", Type::directory, 0755, ""}})));
     // Links that stay inside their folder are fine.
     EXPECT_FALSE(unpackRefuses(zipEntries({{"Pellix.app/a/b/l", Type::symlink, 0777, "../c"}})));
+}
+
+// Modes of the items in a tree: folders, files and links apart.
+std::set<std::pair<std::string, unsigned>> modesBelow(const fs::path& folder)
+{
+    std::set<std::pair<std::string, unsigned>> modes;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat status {};
+        lstat(entry.path().c_str(), &status);
+        const char* kind = S_ISDIR(status.st_mode) ? "folder" : S_ISLNK(status.st_mode) ? "link" : "file";
+        modes.emplace(kind, S_ISLNK(status.st_mode) ? 0 : status.st_mode & 07777);
+    }
+    return modes;
+}
+
+TEST_F(OrvelUpdateInstallerTest, ArchiveModesDoNotDecideWhatTheUpdaterCanUse)
+{
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
+    ReleaseArchive release;
+    makeRelease(release, keys);
+    // Read-only folders and files, as a release zipped from a read-only copy has them; the
+    // execute bits stay as sealed.
+    const QByteArray readOnly = zipTree(release.source.path().toStdString(), [](ZipEntry& entry) {
+        entry.mode = entry.type == ZipEntry::Type::symlink ? entry.mode : entry.mode & 0555;
+    });
+    const fs::path staged = OrvelUpdateInstaller::prepare(readOnly, manifestFor(readOnly), configuration);
+    using Modes = std::set<std::pair<std::string, unsigned>>;
+    EXPECT_EQ(modesBelow(staged), (Modes{{"folder", 0700}, {"file", 0600}, {"file", 0700}, {"link", 0}}));
+
+    // The helper can move it in place of the installed bundle.
+    const QTemporaryDir applications;
+    const fs::path installed = fs::path(applications.path().toStdString()) / "Pellix.app";
+    writeBundle(installed);
+    SwapFileSystem files;
+    std::vector<fs::path> relaunched;
+    OrvelUpdateHelper::replaceApplication(staged, installed, [&](const fs::path& path) { relaunched.push_back(path); },
+                                          files);
+    EXPECT_EQ(relaunched, std::vector<fs::path>{installed});
+    EXPECT_TRUE(fs::exists(installed / "_Seal/ticket"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(applications.path().toStdString()), fs::directory_iterator()), 1)
+        << "the backup is removed";
+}
+
+TEST_F(OrvelUpdateInstallerTest, PruningRemovesFoldersOfAnyMode)
+{
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
+    using Type = ZipEntry::Type;
+    const QByteArray locked = zipEntries({{"Pellix.app/", Type::directory, 0, ""},
+                                          {"Pellix.app/locked/", Type::directory, 0, ""},
+                                          {"Pellix.app/locked/data", Type::file, 0, std::string(4096, 'x')}});
+    EXPECT_EQ(prepareFailure(locked, manifestFor(locked), configuration), Failure::invalidApplication);
+    ASSERT_EQ(cache.stagingFolders().size(), 1u);
+    const fs::path unpacked = cache.stagingFolders()[0];
+    // A leftover of an updater that kept the archive's modes.
+    const fs::path leftover = unpacked.parent_path() / "pellix-update-LEFTOVER";
+    fs::create_directories(leftover / "Pellix.app/locked");
+    std::ofstream(leftover / "Pellix.app/locked/data") << "x";
+    for (const char* folder : {"Pellix.app/locked", "Pellix.app"}) {
+        fs::permissions(leftover / folder, fs::perms::none);
+    }
+    const auto dayAgo = fs::file_time_type::clock::now() - std::chrono::hours(25);
+    for (const fs::path& folder : {unpacked, leftover}) {
+        fs::last_write_time(folder, dayAgo);
+    }
+    ReleaseArchive release;
+    makeRelease(release, keys);
+    OrvelUpdateInstaller::prepare(release.zip, manifestFor(release.zip), configuration);
+    EXPECT_FALSE(fs::exists(unpacked));
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_EQ(cache.stagingFolders().size(), 1u);
 }
 
 TEST_F(OrvelUpdateInstallerTest, SetUidAndGroupBitsAreDropped)
@@ -269,7 +350,12 @@ TEST_F(OrvelUpdateInstallerTest, SealAndTicketNeedTheirOwnPinnedKeys)
     const Case cases[] = {
         {"seal names another team", otherTeam, {}, {}},
         {"seal names another identifier", otherIdentifier, {}, {}},
-        {"ticket by the application key", {}, [&](const fs::path& b) { PellixSealing::writeTicket(b, keys.application.get()); }, {}},
+        {"ticket by the application key", {}, [&](const fs::path& b) {
+             std::ifstream manifest(b / "_Seal/manifest", std::ios::binary);
+             const std::string text{std::istreambuf_iterator<char>(manifest), std::istreambuf_iterator<char>()};
+             std::ofstream(b / "_Seal/ticket", std::ios::binary | std::ios::trunc)
+                 << PellixSealing::sign(keys.application.get(), BundleSeal::ticketMessage(text));
+         }, {}},
         {"unpinned application key", {}, {}, [](OrvelUpdateConfiguration& c) { c.pinnedKeys.removeFirst(); }},
         {"keys pinned for another team", {}, {},
          [](OrvelUpdateConfiguration& c) {

@@ -247,11 +247,26 @@ TEST_F(UpdaterTest, TheRunningBuildIsCurrent)
     EXPECT_EQ(presenter->shown[0].style, Style::informational);
 }
 
+TEST_F(UpdaterTest, AChunkedManifestWithAFullHeadIsRead)
+{
+    const QByteArray manifest = QJsonDocument(manifestJson(27, "x")).toJson();
+    // With Connection and Transfer-Encoding: 100 header lines, 64 KiB in all.
+    const int lineSize = int(64 * 1024 - 98 * 24 - 200) / 100;
+    server.route("/downloads/latest.json", TestResponse::chunked(manifest, 7).withHeaderLines(97, lineSize));
+    OrvelUpdater& updater = make();
+    check(true);
+    EXPECT_EQ(updater.state(), OrvelUpdateState::current());
+}
+
 TEST_F(UpdaterTest, FailedChecksSayWhy)
 {
     QJsonObject otherProduct = manifestJson(28, "x");
     otherProduct["product"] = "Pellix";
     const QByteArray large(5'000, ' ');
+    const auto withHeader = [](TestResponse response, const QByteArray& name, const QByteArray& value) {
+        response.headers.append(qMakePair(name, value));
+        return response;
+    };
     struct Row {
         const char* name;
         TestResponse response;
@@ -263,6 +278,15 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
         {"a validation failure", TestResponse(200, QJsonDocument(otherProduct).toJson()),
          "This update does not belong to the current app."},
         {"a manifest over the cap", TestResponse(200, large), "The update server sent more than an update manifest may hold."},
+        // Connection and Content-Length are two of the lines already.
+        {"more than 100 header lines", TestResponse(200, "{}").withHeaderLines(99),
+         "The update server sent more than an update manifest may hold."},
+        {"a head over 64 KiB", TestResponse(200, "{}").withHeaderLines(1, 64 * 1024),
+         "The update server sent more than an update manifest may hold."},
+        {"an encoding not asked for", withHeader(TestResponse(200, "{}"), "Transfer-Encoding", "gzip"),
+         "The update server sent a reply that is not HTTP."},
+        {"two lengths", withHeader(TestResponse(200, "{}"), "Content-Length", "1"),
+         "The update server sent a reply that is not HTTP."},
         {"one without a length", TestResponse::unannounced(large), "The update server sent more than an update manifest may hold."},
         {"a stall", TestResponse::stalled(QByteArray(100, ' '), 10),
          "The update server stopped sending data."},

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -27,6 +28,29 @@ struct TestResponse {
     {
         TestResponse response(302);
         response.headers.append({"Location", target.toEncoded()});
+        return response;
+    }
+    // With `count` more header lines of `size` bytes each ("X-Fill-N: …" and the line end).
+    TestResponse&& withHeaderLines(int count, int size = 24) &&
+    {
+        for (int i = 0; i < count; ++i) {
+            const QByteArray name = "X-Fill-" + QByteArray::number(i);
+            headers.append({name, QByteArray(std::max<qsizetype>(1, size - name.size() - 4), 'f')});
+        }
+        return std::move(*this);
+    }
+    // The body sent in chunks of `chunk` bytes, as Transfer-Encoding chunked frames it.
+    static TestResponse chunked(const QByteArray& body, qsizetype chunk)
+    {
+        QByteArray framed;
+        for (qsizetype at = 0; at < body.size(); at += chunk) {
+            const QByteArray part = body.mid(at, chunk);
+            framed += QByteArray::number(part.size(), 16) + ";ext=1\r\n" + part + "\r\n";
+        }
+        framed += "0\r\nX-Trailer: done\r\n\r\n";
+        TestResponse response(200, framed);
+        response.declaresLength = false;
+        response.headers.append(qMakePair(QByteArray("Transfer-Encoding"), QByteArray("chunked")));
         return response;
     }
     // The body ends when the connection closes.

@@ -108,7 +108,7 @@ QByteArray zipEntries(const std::vector<ZipEntry>& entries)
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-QByteArray zipTree(const fs::path& folder)
+QByteArray zipTree(const fs::path& folder, const std::function<void(ZipEntry&)>& adjust)
 {
     std::vector<ZipEntry> entries;
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
@@ -125,6 +125,9 @@ QByteArray zipTree(const fs::path& folder)
         } else {
             std::ifstream file(it->path(), std::ios::binary);
             entry.data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        if (adjust) {
+            adjust(entry);
         }
         entries.push_back(std::move(entry));
     }

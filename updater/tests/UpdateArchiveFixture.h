@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,8 +56,9 @@ struct ZipEntry {
     bool streamed = false;   // written with no declared size
 };
 QByteArray zipEntries(const std::vector<ZipEntry>& entries);
-// Every item below folder, named relative to it, with its mode; links as links.
-QByteArray zipTree(const std::filesystem::path& folder);
+// Every item below folder, named relative to it, with its mode; links as links. Each entry
+// passes through adjust, when given, before it is written.
+QByteArray zipTree(const std::filesystem::path& folder, const std::function<void(ZipEntry&)>& adjust = {});
 // The zip with the file type of its index-th entry changed in the central directory (where
 // the reader takes it from), for the types no writer produces.
 QByteArray withEntryType(QByteArray zip, int index, int fileType);

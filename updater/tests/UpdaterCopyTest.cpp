@@ -20,8 +20,8 @@ constexpr UpdaterLanguage::Value allLanguages[] = {
 // update server.
 TEST(UpdaterCopy, TablesShareTheirKeys)
 {
-    EXPECT_EQ(updaterEnglish().size(), 48) << "a repeated key would collapse two rows";
-    EXPECT_EQ(updaterTraditionalChinese().size(), 48);
+    EXPECT_EQ(updaterEnglish().size(), 49) << "a repeated key would collapse two rows";
+    EXPECT_EQ(updaterTraditionalChinese().size(), 49);
     const QList<QString> englishKeys = updaterEnglish().keys();
     const QList<QString> traditionalKeys = updaterTraditionalChinese().keys();
     EXPECT_EQ(QSet<QString>(englishKeys.begin(), englishKeys.end()),

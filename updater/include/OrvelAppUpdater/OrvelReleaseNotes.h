@@ -35,9 +35,15 @@ struct OrvelReleaseNotesSpan {
     friend bool operator==(const OrvelReleaseNotesSpan&, const OrvelReleaseNotesSpan&) = default;
 };
 
+// Notes are shown up to this many UTF-16 units, cut after the last whole line that fits: far
+// more than a prompt's notes view shows, and what keeps building and laying out the notes
+// of a hostile manifest (which may hold a megabyte) within a few tens of milliseconds.
+inline constexpr qsizetype maximumReleaseNotesLength = 16 * 1024;
+
 // Markdown notes as plain styled lines: one line break between blocks, headers and code in
 // their own fonts, list items and quotes behind a text marker, inline emphasis, code,
-// strike-through and links carried over. Neighbouring spans always differ in style.
+// strike-through and links carried over. Neighbouring spans always differ in style. Only
+// the first maximumReleaseNotesLength units are read.
 std::vector<OrvelReleaseNotesSpan> orvelReleaseNotesSpans(const QString& markdown);
 
 // The same notes as a document owned by parent; it never interprets the text as markup.

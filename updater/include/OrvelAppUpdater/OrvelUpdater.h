@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
 class QTemporaryFile;
 
 namespace platform {
@@ -129,7 +128,6 @@ private:
     platform::Scheduler& scheduler_;
     OrvelUpdaterServices services_;
     std::unique_ptr<OrvelUpdateAlertPresenter> defaultPresenter_;
-    std::unique_ptr<QNetworkAccessManager> network_;
 
     OrvelUpdateState state_;
     bool automaticallyChecksForUpdates_ = false;
