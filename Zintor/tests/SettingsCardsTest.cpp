@@ -4,6 +4,7 @@
 #include "PermissionCard.h"
 #include "SettingSwitch.h"
 #include "SettingsCard.h"
+#include "SettingsSymbols.h"
 #include "SettingsCardsState.h"
 #include "SettingsRowsCard.h"
 #include "SettingsWindowParts.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -482,6 +484,59 @@ TEST_F(SettingsCardsTest, ShortcutDescriptionsLineUp)
     }
     EXPECT_EQ(caps, (QStringList{QStringLiteral("⌘"), QStringLiteral("⇥"), QStringLiteral("A … Z"), QStringLiteral("↖"),
                                  QStringLiteral("esc")}));
+}
+
+// The focus ring shows where the keyboard is: a switch that the window focused on its own
+// (opening, or a click that brought it to the front) shows none.
+TEST_F(SettingsCardsTest, OnlyKeyboardFocusShowsTheRing)
+{
+    preferences->setShowsMenuBarIcon(false);
+    build();
+    SettingSwitch& control = rowSwitch(SettingRow::menuBarIcon);
+    const QImage unfocused = control.grab().toImage();
+    struct Case {
+        Qt::FocusReason reason;
+        bool ring;
+    };
+    for (const Case& c : {Case{Qt::ActiveWindowFocusReason, false}, Case{Qt::MouseFocusReason, false},
+                          Case{Qt::OtherFocusReason, false}, Case{Qt::TabFocusReason, true},
+                          Case{Qt::BacktabFocusReason, true}}) {
+        control.clearFocus();
+        host->activateWindow();
+        control.setFocus(c.reason);
+        ASSERT_TRUE(control.hasFocus()) << c.reason;
+        EXPECT_EQ(control.grab().toImage() != unfocused, c.ring) << "focus for reason " << c.reason;
+    }
+    // The window going to the back and coming again keeps the ring the keyboard gave.
+    control.setFocus(Qt::ActiveWindowFocusReason);
+    EXPECT_NE(control.grab().toImage(), unfocused);
+}
+
+// The 16-point list symbol of the update history row: its three lines stay apart.
+TEST(SettingsSymbols, TheListSymbolKeepsItsLinesApartAtSixteenPoints)
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Zintor::paintSettingsSymbol(painter, QRectF(0, 0, 24, 24), 16, Zintor::SettingsSymbol::listBulletRectangle,
+                                    Qt::black);
+    }
+    // Down the middle of the lines, inside the frame: ink, a clear row, ink, a clear row, ink.
+    const int x = 4 + 9;
+    std::vector<int> runs;
+    bool inInk = false;
+    for (int y = 4 + 4; y < 4 + 13; ++y) {
+        const bool ink = qAlpha(image.pixel(x, y)) > 160;
+        const bool clear = qAlpha(image.pixel(x, y)) < 60;
+        if (ink && !inInk) {
+            runs.push_back(y);
+        }
+        if (ink || clear) {
+            inInk = ink;
+        }
+    }
+    EXPECT_EQ(runs.size(), 3u) << "lines found at the rows starting " << ::testing::PrintToString(runs);
 }
 
 // The window as the application builds it, with the real updater.
