@@ -67,7 +67,7 @@ TEST(IconRecoloring, PixelsInsideTheWindowMoveToTheTargetHue)
 }
 
 // Whole pixels, byte for byte: the hue keeps 18 % of its offset, a pale pixel is lifted to
-// 72 % of the target's saturation, and bytes are rounded to the nearest (4.5 and a hair up to 5).
+// 72 % of the target's saturation, and bytes are rounded to the nearest, halves upwards.
 TEST(IconRecoloring, MovedPixelsByteForByte)
 {
     struct Case {
@@ -84,7 +84,10 @@ TEST(IconRecoloring, MovedPixelsByteForByte)
         {"half transparent onto orange", {120, 100, 255, 200}, 0.8, 0.1, 0.9, {200, 134, 70, 200}},
         {"pale blue lifted to 72 % of the cyan's saturation", {60, 90, 200, 255}, 0.7, 0.5, 0.95,
          {63, 200, 190, 255}},
-        {"a faint blue whose last byte comes to 4.5", {0, 0, 25, 25}, 0.64, 0.0, 0.01, {25, 5, 5, 25}},
+        {"a faint blue whose last byte comes to a hair above 4.5", {0, 0, 25, 25}, 0.64, 0.0, 0.01, {25, 5, 5, 25}},
+        // 61 × (1 − 0.5) is exactly 30.5: halves go up, not to the even neighbour.
+        {"a dark blue whose last byte comes to exactly 30.5", {30, 30, 61, 255}, 0.64, 0.0, 0.5 / 0.72,
+         {61, 31, 31, 255}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(recolored(c.pixel, c.baseHue, c.targetHue, c.targetSaturation), c.expected) << c.name;

@@ -170,22 +170,29 @@ TEST_P(MenuRowDrawing, EachPartLandsInItsPlace)
 // title too long even for that is cut short before the key text.
 TEST_P(MenuRowDrawing, TitlesNeverRunUnderTheKeyText)
 {
-    QMenu menu;
-    QAction* reopen = menu.addAction(QStringLiteral("Reopen the window closed last"));
-    reopen->setShortcut(keySequence(QStringLiteral("Z")));
-    QAction* longest = menu.addAction(QString(60, u'W'));
-    longest->setShortcut(keySequence(QStringLiteral("Z")));
-    OrvelMenu::shared().show(&menu, QRect(300, 0, 40, 24));
-    QWidget* content = OrvelMenu::shared().contentView();
-    ASSERT_NE(content, nullptr);
-    const auto rows = content->findChildren<OrvelMenuRow*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(rows.size(), 2);
+    struct Case {
+        const char* name;
+        QString title;
+        bool whole;
+    };
+    const std::vector<Case> cases = {
+        {"the menu grows so that the title stays whole", QStringLiteral("Reopen the window closed last"), true},
+        {"a title too long for the widest menu is cut short before the key text", QString(60, u'W'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMenu menu;
+        QAction* action = menu.addAction(c.title);
+        action->setShortcut(keySequence(QStringLiteral("Z")));
+        OrvelMenu::shared().show(&menu, QRect(300, 0, 40, 24));
+        QWidget* content = OrvelMenu::shared().contentView();
+        ASSERT_NE(content, nullptr);
+        const auto rows = content->findChildren<OrvelMenuRow*>(Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(rows.size(), 1);
 
-    const double keyWidth = menuKeyTextWidth(keyEquivalentText(reopen->shortcut()));
-    for (OrvelMenuRow* row : rows) {
-        SCOPED_TRACE(row->title().toStdString());
-        const QImage image = row->grab().toImage();
+        const QImage image = rows[0]->grab().toImage();
         const int w = image.width();
+        const double keyWidth = menuKeyTextWidth(keyEquivalentText(action->shortcut()));
         const int keyStart = static_cast<int>(std::floor(w - 12 - keyWidth));
         const std::vector<int> title = inkColumns(image, 0, keyStart - 1, background);
         const std::vector<int> key = inkColumns(image, keyStart - 1, w, background);
@@ -193,11 +200,11 @@ TEST_P(MenuRowDrawing, TitlesNeverRunUnderTheKeyText)
         ASSERT_FALSE(key.empty());
         EXPECT_GE(key.front() - title.back(), 6) << "title ink up to " << title.back() << ", key text from "
                                                   << key.front();
+        const double shown = menuRowTitleRect(rows[0]->size(), keyWidth).width();
+        EXPECT_EQ(shown >= menuTitleWidth(c.title), c.whole) << "room " << shown << " for a title of "
+                                                             << menuTitleWidth(c.title);
+        OrvelMenu::shared().close();
     }
-    // The shorter title keeps its whole length beside the key text: the popover grew for it.
-    EXPECT_GT(content->width(), 240);
-    EXPECT_GE(menuRowTitleRect(rows[0]->size(), keyWidth).width(), menuTitleWidth(rows[0]->title()));
-    OrvelMenu::shared().close();
 }
 
 INSTANTIATE_TEST_SUITE_P(LightAndDark, MenuRowDrawing,

@@ -104,6 +104,29 @@ TEST(MenuStyle, RowsAre34HighAndAsWideAsTheWidestTitleAllows)
     }
 }
 
+// The fixed row leaves 28 points beside the title for a key text; this desktop's are longer
+// ("Ctrl+Shift+Z"), and the rows grow by what they need beyond that.
+TEST(MenuStyle, ALongKeyTextWidensTheRowsSoTheTitleKeepsItsRoom)
+{
+    OrvelMenuStyle::install();
+    const QString title = titleOfWidth(200);
+    const QString keyText = QStringLiteral("Ctrl+Shift+Z");
+    const auto rowWidth = [](const QString& text) {
+        QMenu menu;
+        QAction* action = menu.addAction(text);
+        menu.ensurePolished();
+        (void)menu.sizeHint();
+        return menu.actionGeometry(action).width();
+    };
+    QFont keyFont = QGuiApplication::font();
+    keyFont.setPixelSize(11);
+    const double keyWidth = QFontMetricsF(keyFont).horizontalAdvance(keyText);
+    ASSERT_GT(keyWidth, 40);
+    // The key text ends 12 short of the edge and keeps 8 from the title, which the fixed
+    // layout ends 40 short of the edge.
+    EXPECT_GE(rowWidth(title + u'\t' + keyText) - rowWidth(title), keyWidth + 12 + 8 - 40 - 1);
+}
+
 TEST(MenuStyle, SeparatorsAndWidgetsKeepTheToolkitLook)
 {
     OrvelMenuStyle::install();

@@ -308,16 +308,19 @@ TEST_F(SoftButtonTest, WithReduceMotionAPressChangesTheLookAtOnceWithoutSinking)
 
 TEST_F(SoftButtonTest, DisabledShowsNoPressAndHalfOpacity)
 {
+    // Qt delivers no press to a disabled button; one held down can be disabled under the mouse
+    // (an update check starting, say), and it lets go of its pressed look at once.
+    OrvelAppAppearance::setReduceMotion(true);
     button.show();
     const QImage enabled = render();
+    sendMouse(&button, QEvent::MouseButtonPress, button.rect().center());
+    ASSERT_LT(fillGreen(render()), fillGreen(enabled));
     button.setEnabled(false);
-    // Qt delivers no mouse press to a disabled button; held down all the same (by a shortcut
-    // or a caller), it still shows no press.
-    button.setDown(true);
     const QImage disabled = render();
     // Half the tint of the enabled fill, and no sink.
     EXPECT_GT(fillGreen(disabled), fillGreen(enabled));
     EXPECT_EQ(topEdge(disabled, window), 0);
+    sendMouse(&button, QEvent::MouseButtonRelease, button.rect().center());
 }
 
 TEST(OrvelCircularProgressStyle, TurnsOnlyWhileShown)

@@ -41,7 +41,7 @@ protected:
 
     void focusInEvent(QFocusEvent* event) override
     {
-        keyboardFocus_.focusIn(event->reason());
+        keyboardFocus_.focusIn(event->reason(), *this);
         QAbstractButton::focusInEvent(event);
     }
 

@@ -50,10 +50,11 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius, const 
     painter.restore();
 }
 
-void KeyboardFocus::focusIn(Qt::FocusReason reason)
+void KeyboardFocus::focusIn(Qt::FocusReason reason, const QWidget& control)
 {
     if (reason != Qt::ActiveWindowFocusReason) {
-        fromKeyboard_ = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        fromKeyboard_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+                        control.window()->testAttribute(Qt::WA_KeyboardFocusChange);
     }
 }
 

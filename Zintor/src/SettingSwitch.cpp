@@ -65,7 +65,7 @@ void SettingSwitch::paintEvent(QPaintEvent*)
 
 void SettingSwitch::focusInEvent(QFocusEvent* event)
 {
-    keyboardFocus_.focusIn(event->reason());
+    keyboardFocus_.focusIn(event->reason(), *this);
     QAbstractButton::focusInEvent(event);
 }
 

@@ -211,7 +211,7 @@ void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, 
     case SettingsSymbol::cloud: paintCloud(painter, color); break;
     case SettingsSymbol::circleLeftHalfFilled: paintCircleLeftHalfFilled(painter, color); break;
     case SettingsSymbol::circularArrows: paintCircularArrows(painter, color); break;
-    case SettingsSymbol::listBulletRectangle: break;
+    case SettingsSymbol::listBulletRectangle: break;  // drawn above, on whole pixels
     case SettingsSymbol::dot: paintDot(painter, color); break;
     }
     painter.restore();

@@ -487,29 +487,56 @@ TEST_F(SettingsCardsTest, ShortcutDescriptionsLineUp)
 }
 
 // The focus ring shows where the keyboard is: a switch that the window focused on its own
-// (opening, or a click that brought it to the front) shows none.
+// (opening, or a click that brought it to the front) shows none; one reached by Tab does.
 TEST_F(SettingsCardsTest, OnlyKeyboardFocusShowsTheRing)
 {
     preferences->setShowsMenuBarIcon(false);
     build();
+    QApplication::setActiveWindow(host.get());
     SettingSwitch& control = rowSwitch(SettingRow::menuBarIcon);
+    control.clearFocus();
     const QImage unfocused = control.grab().toImage();
-    struct Case {
-        Qt::FocusReason reason;
-        bool ring;
-    };
-    for (const Case& c : {Case{Qt::ActiveWindowFocusReason, false}, Case{Qt::MouseFocusReason, false},
-                          Case{Qt::OtherFocusReason, false}, Case{Qt::TabFocusReason, true},
-                          Case{Qt::BacktabFocusReason, true}}) {
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason,
+                                         Qt::TabFocusReason}) {
+        control.setFocus(reason);
+        ASSERT_TRUE(control.hasFocus()) << reason;
+        EXPECT_EQ(control.grab().toImage(), unfocused) << "focus for reason " << reason << " without a Tab press";
         control.clearFocus();
-        host->activateWindow();
-        control.setFocus(c.reason);
-        ASSERT_TRUE(control.hasFocus()) << c.reason;
-        EXPECT_EQ(control.grab().toImage() != unfocused, c.ring) << "focus for reason " << c.reason;
     }
-    // The window going to the back and coming again keeps the ring the keyboard gave.
-    control.setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_NE(control.grab().toImage(), unfocused);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int presses = 0; presses < 40 && !control.hasFocus(); ++presses) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : host.get(), key);
+        }
+        ASSERT_TRUE(control.hasFocus()) << "never reached by " << QKeySequence(key).toString().toStdString();
+        EXPECT_NE(control.grab().toImage(), unfocused) << "reached by " << QKeySequence(key).toString().toStdString();
+        // The window going to the back and coming again keeps the ring the keyboard gave.
+        control.setFocus(Qt::ActiveWindowFocusReason);
+        EXPECT_NE(control.grab().toImage(), unfocused);
+        control.clearFocus();
+    }
+}
+
+// The permission button goes away once the examination it runs finds the permission there;
+// the focus it held moves on to a switch, which shows no ring for it: no key moved it.
+TEST_F(SettingsCardsTest, ClickingThePermissionButtonAwayLeavesNoRing)
+{
+    build();
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    auto& grant = part<QAbstractButton>("grantPermissionButton");
+    const QList<SettingSwitch*> switches = host->findChildren<SettingSwitch*>();
+    std::vector<QImage> unfocused;
+    for (SettingSwitch* control : switches) {
+        unfocused.push_back(control->grab().toImage());
+    }
+    click(grant);
+    EXPECT_EQ(permissionRequests, 1);
+    preferences->setTrusted(true);
+    EXPECT_FALSE(grant.isVisible());
+    for (qsizetype index = 0; index < switches.size(); ++index) {
+        EXPECT_EQ(switches[index]->grab().toImage(), unfocused[static_cast<std::size_t>(index)])
+            << switches[index]->accessibleName().toStdString();
+    }
 }
 
 // The 16-point list symbol of the update history row: its three lines stay apart.

@@ -4,6 +4,7 @@
 
 #include "SettingsCard.h"
 #include "SettingsFooter.h"
+#include "SettingsHeader.h"
 #include "SettingsView.h"
 #include "SettingsWindowParts.h"
 
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -378,6 +380,41 @@ TEST_F(SettingsWindowTest, DrawsTheCardsPartsInLightAndDark)
             EXPECT_EQ(geometryInWindow(*descriptions[row]).left() - geometryInWindow(*caps[row]).left(), 74 + 12);
         }
     }
+}
+
+// The header shows a 512-pixel icon at 88: its rounded corners come out smooth, every pixel
+// on their edge a blend, not a few stray ones along a staircase.
+TEST(SettingsHeaderIcon, ALargeIconKeepsItsRoundedCornersSmooth)
+{
+    const auto roundedIcon = [](OrvelAccentPalette palette) {
+        QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color());
+        painter.drawRoundedRect(QRectF(0, 0, 512, 512), 115, 115);
+        return image;
+    };
+    OrvelAppAppearance::testing::RecordingIconSink sink;
+    OrvelAppAppearance::OrvelAppAppearance appearance(OrvelAccentPalette::ocean,
+                                                      OrvelAccentPalette::standardDefaultsKey(),
+                                                      std::make_shared<platform::MemoryDefaultsStore>(), roundedIcon,
+                                                      sink);
+    Zintor::SettingsHeader header(appearance, 0);
+    header.resize(400, 88);
+    QImage image(header.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    header.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    int blended = 0;
+    for (int x = 0; x < 88; ++x) {
+        for (int y = 0; y < 88; ++y) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            blended += alpha > 8 && alpha < 247;
+        }
+    }
+    // Four quarter circles of radius 20 have some 120 pixels on their edge.
+    EXPECT_GT(blended, 80);
 }
 
 TEST_F(SettingsWindowTest, AnotherAccentRecoloursTheSameHeader)
