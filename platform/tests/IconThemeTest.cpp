@@ -1,7 +1,7 @@
 #include <platform/IconTheme.h>
 #include <platform/XSettings.h>
 
-#include "XSettingsWriter.h"
+#include <XSettingsWriter.h>
 
 #include "ScopedConfigHome.h"
 
@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
-using platform::testing::XSettingsWriter;
+using pellix::testing::XSettingsWriter;
 
 namespace {
 
