@@ -17,8 +17,30 @@ constexpr int kSeparatorHeight = 12;
 constexpr int kSeparatorInset = 16;
 constexpr int kSeparatorDrop = 5;
 constexpr int kPopoverGap = 4;
+constexpr int kTitleLeft = 32;
+constexpr int kTitleTrailing = 40;
+constexpr int kTitleTop = 17;
+constexpr int kTitleHeight = 18;
+constexpr int kKeyTextTrailing = 12;
+constexpr int kKeyTextGap = 8;
 
 }  // namespace
+
+QRectF menuRowTitleRect(const QSizeF& row, double keyTextWidth)
+{
+    const double keyTextStart = row.width() - kKeyTextTrailing - keyTextWidth;
+    const double right = keyTextWidth > 0 ? std::min(row.width() - kTitleTrailing, keyTextStart - kKeyTextGap)
+                                          : row.width() - kTitleTrailing;
+    return QRectF(kTitleLeft, (row.height() - kTitleTop) / 2, std::max(0.0, right - kTitleLeft), kTitleHeight);
+}
+
+int menuKeyTextReserve(double keyTextWidth)
+{
+    if (keyTextWidth <= 0) {
+        return 0;
+    }
+    return std::max(0, static_cast<int>(std::ceil(keyTextWidth + kKeyTextTrailing + kKeyTextGap - kTitleTrailing)));
+}
 
 int menuWidth(const std::vector<MenuItemFacts>& items, const TitleWidth& titleWidth, int padding, int minimum,
               int maximum)
@@ -27,10 +49,12 @@ int menuWidth(const std::vector<MenuItemFacts>& items, const TitleWidth& titleWi
         return minimum;
     }
     double widest = 0;
+    double widestKeyText = 0;
     for (const MenuItemFacts& item : items) {
         widest = std::max(widest, titleWidth(item.title));
+        widestKeyText = std::max(widestKeyText, item.keyTextWidth);
     }
-    const double width = std::ceil(widest) + padding;
+    const double width = std::ceil(widest) + padding + menuKeyTextReserve(widestKeyText);
     return static_cast<int>(std::clamp(width, static_cast<double>(minimum), static_cast<double>(maximum)));
 }
 

@@ -36,6 +36,11 @@ QFont menuTitleFont() { return fontOfSize(kTitlePixelSize); }
 
 double menuTitleWidth(const QString& title) { return QFontMetricsF(menuTitleFont()).horizontalAdvance(title); }
 
+double menuKeyTextWidth(const QString& keyText)
+{
+    return keyText.isEmpty() ? 0 : QFontMetricsF(fontOfSize(kKeyPixelSize)).horizontalAdvance(keyText);
+}
+
 QColor secondaryLabelColor(const QPalette& palette)
 {
     return withOpacity(palette.color(QPalette::Active, QPalette::WindowText), kSecondaryAlpha);
@@ -58,7 +63,9 @@ std::vector<MenuItemFacts> menuItemFacts(const QList<QAction*>& actions)
     std::vector<MenuItemFacts> facts;
     facts.reserve(static_cast<std::size_t>(actions.size()));
     for (const QAction* action : actions) {
-        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator()});
+        // A row with a submenu shows its chevron instead of a key text.
+        const double keyTextWidth = action->menu() ? 0 : menuKeyTextWidth(keyEquivalentText(action->shortcut()));
+        facts.push_back({visibleMenuTitle(action->text()), action->isVisible(), action->isSeparator(), keyTextWidth});
     }
     return facts;
 }
@@ -121,7 +128,10 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
         painter.fillPath(highlight, withOpacity(palette.color(QPalette::Active, QPalette::Highlight), kHighlightAlpha));
     }
 
-    drawMenuTitle(painter, QRectF(32, (height - 17) / 2, width - 72, 18), content.title, palette, content.enabled);
+    const bool showsKeyText = !content.hasSubmenu && !content.keyText.isEmpty();
+    const double keyWidth = showsKeyText ? menuKeyTextWidth(content.keyText) : 0;
+    drawMenuTitle(painter, menuRowTitleRect(QSizeF(width, height), keyWidth), content.title, palette,
+                  content.enabled);
 
     const QRectF leading(10, (height - 15) / 2, 15, 15);
     if (content.checked) {
@@ -135,10 +145,8 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
     if (content.hasSubmenu) {
         drawMenuSymbol(painter, MenuSymbol::ChevronRight, QRectF(width - 23, (height - 11) / 2, 9, 11),
                        secondaryLabelColor(palette));
-    } else if (!content.keyText.isEmpty()) {
-        const QFont keyFont = fontOfSize(kKeyPixelSize);
-        const double keyWidth = QFontMetricsF(keyFont).horizontalAdvance(content.keyText);
-        painter.setFont(keyFont);
+    } else if (showsKeyText) {
+        painter.setFont(fontOfSize(kKeyPixelSize));
         painter.setPen(secondaryLabelColor(palette));
         painter.drawText(QRectF(width - keyWidth - 12, (height - 14) / 2, keyWidth, 14),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, content.keyText);

@@ -44,27 +44,34 @@ bool hangsFromMenuBar(const QMenu& menu)
     return false;
 }
 
+// The key text the menu shows for an action on its own: the text after a tab, else the
+// shortcut where the toolkit's own layout shows one.
+QString shownKeyText(const QAction& action, bool fromMenuBar)
+{
+    if (!action.isVisible() || action.isSeparator()) {
+        return {};
+    }
+    const QString text = action.text();
+    const qsizetype tab = text.indexOf(u'\t');
+    if (tab >= 0) {
+        return text.mid(tab + 1);
+    }
+    if ((action.isShortcutVisibleInContextMenu() || fromMenuBar) && !action.shortcut().isEmpty()) {
+        return keyEquivalentText(action.shortcut());
+    }
+    return {};
+}
+
 // The shortcut column the menu adds to every row on its own, measured as the menu measures it.
-int shortcutColumnWidth(const QMenu& menu)
+int shortcutColumnWidth(const QMenu& menu, const QList<QString>& keyTexts)
 {
     const QFontMetrics metrics = menu.fontMetrics();
-    const bool fromMenuBar = hangsFromMenuBar(menu);
     int width = 0;
-    for (const QAction* action : menu.actions()) {
-        if (!action->isVisible() || action->isSeparator()) {
-            continue;
-        }
-        const QString text = action->text();
-        const qsizetype tab = text.indexOf(u'\t');
-        if (tab >= 0) {
-            width = std::max(width, metrics.horizontalAdvance(text.mid(tab + 1)));
-        } else if ((action->isShortcutVisibleInContextMenu() || fromMenuBar) && !action->shortcut().isEmpty()) {
-            width = std::max(width, metrics.horizontalAdvance(keyEquivalentText(action->shortcut())));
-        }
+    for (const QString& keyText : keyTexts) {
+        width = std::max(width, metrics.horizontalAdvance(keyText));
     }
     return width;
 }
-
 
 bool showsWidget(const QStyleOption& option, const QWidget* widget)
 {
@@ -104,7 +111,16 @@ QSize MenuRowStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     if (type != CT_MenuItem || !menu || !rowOption(option)) {
         return QProxyStyle::sizeFromContents(type, option, size, widget);
     }
-    return QSize(std::max(1, restyledMenuWidth(menuItemFacts(menu->actions()), menuTitleWidth) - shortcutColumnWidth(*menu)), kRestyledRowHeight);
+    const QList<QAction*> actions = menu->actions();
+    const bool fromMenuBar = hangsFromMenuBar(*menu);
+    std::vector<MenuItemFacts> facts = menuItemFacts(actions);
+    QList<QString> keyTexts;
+    for (qsizetype index = 0; index < actions.size(); ++index) {
+        keyTexts.append(shownKeyText(*actions[index], fromMenuBar));
+        facts[static_cast<std::size_t>(index)].keyTextWidth = menuKeyTextWidth(keyTexts.last());
+    }
+    const int width = restyledMenuWidth(facts, menuTitleWidth) - shortcutColumnWidth(*menu, keyTexts);
+    return QSize(std::max(1, width), kRestyledRowHeight);
 }
 
 }  // namespace OrvelAppAppearance

@@ -193,7 +193,11 @@ QImage OrvelIconRecoloring::replacingDominantHue(const QImage& image, double bas
     {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(0, 0, size, size), image);
+        // Reduced over all of its pixels: the painter alone samples only the nearest ones.
+        painter.drawImage(QRect(0, 0, size, size),
+                          image.width() > size || image.height() > size
+                              ? image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              : image);
     }
     const QColor target = color.toRgb();
     const Hsv targetHsv = rgbToHSV(target.redF(), target.greenF(), target.blueF());

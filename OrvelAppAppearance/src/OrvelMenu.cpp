@@ -3,11 +3,10 @@
 #include "MenuContentView.h"
 #include "MenuPopover.h"
 
-#include <platform/WindowServer.h>
+#include <platform/CardWindow.h>
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMenu>
 
 namespace OrvelAppAppearance {
@@ -42,7 +41,7 @@ void OrvelMenu::show(QMenu* menu, const QRect& anchor, QAction* selected, std::f
         return;
     }
     menuStack_ = {menu};
-    auto* popover = new MenuPopover(hasCompositor(), anchor);
+    auto* popover = new MenuPopover(platform::compositorRunning(), anchor);
     popover->onClosed = [engine = QPointer<OrvelMenu>(this)](const MenuPopover* closed) {
         if (engine) {
             engine->popoverClosed(closed);
@@ -143,16 +142,5 @@ void OrvelMenu::popoverClosed(const MenuPopover* popover)
 QWidget* OrvelMenu::contentView() const { return popover_ ? popover_->content() : nullptr; }
 
 QWidget* OrvelMenu::popover() const { return popover_; }
-
-bool OrvelMenu::hasCompositor()
-{
-    if (!windowServerAsked_) {
-        windowServerAsked_ = true;
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            windowServer_ = platform::makeX11WindowServer();
-        }
-    }
-    return windowServer_ && windowServer_->hasCompositor();
-}
 
 }  // namespace OrvelAppAppearance

@@ -66,6 +66,34 @@ TEST(IconRecoloring, PixelsInsideTheWindowMoveToTheTargetHue)
     EXPECT_EQ(overfull, (Pixel{100, 20, 18, 100}));
 }
 
+// Whole pixels, byte for byte: the hue keeps 18 % of its offset, a pale pixel is lifted to
+// 72 % of the target's saturation, and bytes are rounded to the nearest, halves upwards.
+TEST(IconRecoloring, MovedPixelsByteForByte)
+{
+    struct Case {
+        const char* name;
+        Pixel pixel;
+        double baseHue;
+        double targetHue;
+        double targetSaturation;
+        Pixel expected;
+    };
+    const std::vector<Case> cases = {
+        {"violet onto red: 18 % of the offset, 82 % of its saturation", {200, 60, 255, 255}, 0.64, 0.0, 1.0,
+         {255, 100, 71, 255}},
+        {"half transparent onto orange", {120, 100, 255, 200}, 0.8, 0.1, 0.9, {200, 134, 70, 200}},
+        {"pale blue lifted to 72 % of the cyan's saturation", {60, 90, 200, 255}, 0.7, 0.5, 0.95,
+         {63, 200, 190, 255}},
+        {"a faint blue whose last byte comes to a hair above 4.5", {0, 0, 25, 25}, 0.64, 0.0, 0.01, {25, 5, 5, 25}},
+        // 61 × (1 − 0.5) is exactly 30.5: halves go up, not to the even neighbour.
+        {"a dark blue whose last byte comes to exactly 30.5", {30, 30, 61, 255}, 0.64, 0.0, 0.5 / 0.72,
+         {61, 31, 31, 255}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recolored(c.pixel, c.baseHue, c.targetHue, c.targetSaturation), c.expected) << c.name;
+    }
+}
+
 TEST(IconRecoloring, HuesWrapAroundTheTurn)
 {
     // Base hue 0.98 and a pixel of hue 0.05: 0.07 apart across red, so it moves, to coral's hue.

@@ -34,6 +34,13 @@ TEST(PopoverMenuLayout, SizesAndFrames)
          QSize(240, 96),
          {QRect(8, 8, 224, 34), QRect(16, 47, 208, 1), QRect(8, 54, 224, 34)}},
         {"a hidden separator takes no room", {item(2), separator(false)}, QSize(240, 50), {QRect(8, 8, 224, 34)}},
+        // 150 + 90, and the 70.5 of "Ctrl+Shift+Z" less the 20 that the trailing room leaves it.
+        {"the widest key text widens the menu beyond its titles' width",
+         {item(15), {QStringLiteral("k"), true, false, 70.5}},
+         QSize(291, 84),
+         {QRect(8, 8, 275, 34), QRect(8, 42, 275, 34)}},
+        {"a key text that fits the trailing room adds nothing", {{QString(15, u'x'), true, false, 20}}, QSize(240, 50),
+         {QRect(8, 8, 224, 34)}},
     };
     for (const Case& c : cases) {
         const PopoverMenuLayout layout = layoutPopoverMenu(c.items, tenPerCharacter);
@@ -44,6 +51,16 @@ TEST(PopoverMenuLayout, SizesAndFrames)
         }
         EXPECT_EQ(frames, c.frames) << c.name;
     }
+}
+
+TEST(MenuRowTitle, EndsBeforeTheKeyText)
+{
+    // The fixed place, 32 to 40 short of the edge, when the key text fits beside it.
+    EXPECT_EQ(menuRowTitleRect(QSizeF(224, 34), 0), QRectF(32, 8.5, 152, 18));
+    EXPECT_EQ(menuRowTitleRect(QSizeF(224, 34), 20), QRectF(32, 8.5, 152, 18));
+    // Otherwise 8 before the key text, which ends 12 short of the edge.
+    EXPECT_EQ(menuRowTitleRect(QSizeF(224, 34), 70.5), QRectF(32, 8.5, 101.5, 18));
+    EXPECT_EQ(menuRowTitleRect(QSizeF(60, 34), 70.5).width(), 0);
 }
 
 TEST(RestyledMenuWidth, ClampedBetween260And440)

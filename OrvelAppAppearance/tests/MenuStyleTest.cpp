@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace OrvelAppAppearance;
@@ -103,6 +104,29 @@ TEST(MenuStyle, RowsAre34HighAndAsWideAsTheWidestTitleAllows)
     }
 }
 
+// The fixed row leaves 28 points beside the title for a key text; this desktop's are longer
+// ("Ctrl+Shift+Z"), and the rows grow by what they need beyond that.
+TEST(MenuStyle, ALongKeyTextWidensTheRowsSoTheTitleKeepsItsRoom)
+{
+    OrvelMenuStyle::install();
+    const QString title = titleOfWidth(200);
+    const QString keyText = QStringLiteral("Ctrl+Shift+Z");
+    const auto rowWidth = [](const QString& text) {
+        QMenu menu;
+        QAction* action = menu.addAction(text);
+        menu.ensurePolished();
+        (void)menu.sizeHint();
+        return menu.actionGeometry(action).width();
+    };
+    QFont keyFont = QGuiApplication::font();
+    keyFont.setPixelSize(11);
+    const double keyWidth = QFontMetricsF(keyFont).horizontalAdvance(keyText);
+    ASSERT_GT(keyWidth, 40);
+    // The key text ends 12 short of the edge and keeps 8 from the title, which the fixed
+    // layout ends 40 short of the edge.
+    EXPECT_GE(rowWidth(title + u'\t' + keyText) - rowWidth(title), keyWidth + 12 + 8 - 40 - 1);
+}
+
 TEST(MenuStyle, SeparatorsAndWidgetsKeepTheToolkitLook)
 {
     OrvelMenuStyle::install();
@@ -159,9 +183,28 @@ TEST(MenuStyle, AMenuShownAcrossALightToDarkSwitch)
     menu.addMenu(QStringLiteral("More"))->addAction(QStringLiteral("Deep"));
     menu.popup(QPoint(10, 10));
     QCoreApplication::processEvents();
+    const QImage light = menu.grab().toImage();
     applier.apply(platform::WindowAppearance::dark);
     QCoreApplication::processEvents();
-    EXPECT_EQ(menu.grab().size(), menu.size());
+    const QImage dark = menu.grab().toImage();
+    ASSERT_EQ(dark.size(), light.size());
+    // The rows are drawn again in the dark palette: a dark ground and light titles, in the
+    // row of each item.
+    for (QAction* action : menu.actions()) {
+        const QRect row = menu.actionGeometry(action);
+        SCOPED_TRACE(action->text().toStdString());
+        const QPoint ground(row.right() - 50, row.top() + 3);
+        EXPECT_GT(light.pixelColor(ground).lightness(), 160);
+        EXPECT_LT(dark.pixelColor(ground).lightness(), 100);
+        int lightTitle = 255;
+        int darkTitle = 0;
+        for (int x = row.left() + 32; x < row.left() + 80; ++x) {
+            lightTitle = std::min(lightTitle, light.pixelColor(x, row.center().y()).lightness());
+            darkTitle = std::max(darkTitle, dark.pixelColor(x, row.center().y()).lightness());
+        }
+        EXPECT_LT(lightTitle, 100);
+        EXPECT_GT(darkTitle, 160);
+    }
     menu.hide();
     applier.apply(platform::WindowAppearance::system);
 }

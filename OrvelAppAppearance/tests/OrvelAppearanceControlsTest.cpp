@@ -17,7 +17,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <QPainter>
+#include <QVariantAnimation>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <memory>
 
@@ -303,15 +308,19 @@ TEST_F(SoftButtonTest, WithReduceMotionAPressChangesTheLookAtOnceWithoutSinking)
 
 TEST_F(SoftButtonTest, DisabledShowsNoPressAndHalfOpacity)
 {
+    // Qt delivers no press to a disabled button; one held down can be disabled under the mouse
+    // (an update check starting, say), and it lets go of its pressed look at once.
+    OrvelAppAppearance::setReduceMotion(true);
     button.show();
     const QImage enabled = render();
-    button.setEnabled(false);
     sendMouse(&button, QEvent::MouseButtonPress, button.rect().center());
+    ASSERT_LT(fillGreen(render()), fillGreen(enabled));
+    button.setEnabled(false);
     const QImage disabled = render();
-    EXPECT_FALSE(button.isDown());
     // Half the tint of the enabled fill, and no sink.
     EXPECT_GT(fillGreen(disabled), fillGreen(enabled));
     EXPECT_EQ(topEdge(disabled, window), 0);
+    sendMouse(&button, QEvent::MouseButtonRelease, button.rect().center());
 }
 
 TEST(OrvelCircularProgressStyle, TurnsOnlyWhileShown)
@@ -330,3 +339,53 @@ TEST(OrvelCircularProgressStyle, TurnsOnlyWhileShown)
     spinner.show();
     EXPECT_EQ(rotation->state(), QAbstractAnimation::Running);
 }
+
+namespace {
+
+// Where the open part of the spinner's arc points, in degrees clockwise from three o'clock,
+// as drawn ten times enlarged.
+double spinnerGap(OrvelAppAppearance::OrvelCircularProgressStyle& spinner)
+{
+    constexpr int scale = 10;
+    QImage image(spinner.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.scale(scale, scale);
+        spinner.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+    const double radius = 5.0 * scale;
+    double x = 0;
+    double y = 0;
+    for (int degrees = 0; degrees < 360; degrees += 2) {
+        const double angle = degrees * M_PI / 180;
+        const QPoint at = (centre + QPointF(std::cos(angle), std::sin(angle)) * radius).toPoint();
+        if (qAlpha(image.pixel(at)) < 40) {
+            x += std::cos(angle);
+            y += std::sin(angle);
+        }
+    }
+    return std::fmod(std::atan2(y, x) * 180 / M_PI + 360, 360);
+}
+
+}  // namespace
+
+TEST(OrvelCircularProgressStyle, TurnsClockwiseOnceIn800Milliseconds)
+{
+    OrvelAppAppearance::OrvelCircularProgressStyle spinner;
+    auto* rotation = spinner.findChild<QVariantAnimation*>();
+    ASSERT_NE(rotation, nullptr);
+    // The arc runs clockwise from 0.05 to 0.8 of a turn: the open quarter is centred on 0.925.
+    struct Case {
+        int ms;
+        double gap;
+    };
+    for (const Case& c : {Case{0, 333}, Case{200, 63}, Case{400, 153}, Case{600, 243}}) {
+        rotation->setCurrentTime(c.ms);
+        const double gap = spinnerGap(spinner);
+        const double off = std::fmod(std::abs(gap - c.gap), 360);
+        EXPECT_LT(std::min(off, 360 - off), 12) << "at " << c.ms << " ms the gap points to " << gap;
+    }
+}
+

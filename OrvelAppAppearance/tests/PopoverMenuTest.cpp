@@ -215,6 +215,27 @@ TEST_F(PopoverMenu, SelectedActionIsMarkedAndFocused)
     EXPECT_FALSE(rows()[0]->isSelected());
 }
 
+TEST_F(PopoverMenu, HoveringARowMovesTheKeyboardFocusThereButNotOntoADisabledRow)
+{
+    QMenu menu;
+    for (const char* title : {"One", "Two", "Three", "Four"}) {
+        menu.addAction(QString::fromLatin1(title));
+    }
+    menu.actions()[2]->setEnabled(false);
+    engine().show(&menu, anchor);
+    const auto hover = [](OrvelMenuRow* row) {
+        QEnterEvent enter(QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)), row->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(row, &enter);
+    };
+    hover(rows()[1]);
+    EXPECT_EQ(focusedRow(), 1);
+    hover(rows()[2]);
+    EXPECT_EQ(focusedRow(), 1) << "a disabled row takes no focus";
+    // The keyboard goes on from where the mouse left the focus.
+    press(Qt::Key_Down);
+    EXPECT_EQ(focusedRow(), 3);
+}
+
 TEST_F(PopoverMenu, ShowingAnotherMenuDismissesTheFirst)
 {
     QMenu first;

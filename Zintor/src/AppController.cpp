@@ -328,8 +328,9 @@ void AppController::checkForUpdates()
 
 void AppController::requestPermission()
 {
-    // X11 has no permission to ask for and no settings page to open; whatever changes is
-    // seen by the next examination.
+    // X11 has no permission prompt and no settings page to open: the button examines at
+    // once, so that the card says what holds now instead of up to one period later.
+    refreshPermission();
 }
 
 void AppController::quit()

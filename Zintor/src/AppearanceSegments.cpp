@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace Zintor {
@@ -38,6 +39,12 @@ public:
 protected:
     void nextCheckState() override {}
 
+    void focusInEvent(QFocusEvent* event) override
+    {
+        keyboardFocus_.focusIn(event->reason(), *this);
+        QAbstractButton::focusInEvent(event);
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
@@ -52,7 +59,7 @@ protected:
         } else if (isDown()) {
             theme.paintSurface(painter, shape, radius, theme.primary(0.08), 0);
         }
-        if (hasFocus()) {
+        if (keyboardFocus_.showsRing(*this)) {
             paintFocusRing(painter, shape, radius, *this);
         }
         QFont textFont = font();
@@ -61,6 +68,9 @@ protected:
         painter.setPen(theme.primary(isChecked() ? 1 : 0.8));
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    KeyboardFocus keyboardFocus_;
 };
 
 }  // namespace

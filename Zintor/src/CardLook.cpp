@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QWidget>
 
 namespace Zintor {
 
@@ -47,6 +48,19 @@ void paintFocusRing(QPainter& painter, const QRectF& shape, qreal radius, const 
     painter.setPen(QPen(ring, 2));
     painter.drawRoundedRect(shape.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
     painter.restore();
+}
+
+void KeyboardFocus::focusIn(Qt::FocusReason reason, const QWidget& control)
+{
+    if (reason != Qt::ActiveWindowFocusReason) {
+        fromKeyboard_ = (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) &&
+                        control.window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    }
+}
+
+bool KeyboardFocus::showsRing(const QWidget& control) const
+{
+    return fromKeyboard_ && control.hasFocus();
 }
 
 QLabel* wrapping(QLabel* label)

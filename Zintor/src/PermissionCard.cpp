@@ -39,6 +39,7 @@ PermissionCard::PermissionCard(Preferences& preferences, std::function<void()> r
     , dot_(new SettingsSymbolView(SettingsSymbol::dot, dotDiameter, QSize(dotDiameter, dotDiameter), secondaryColor))
 {
     setObjectName(QStringLiteral("permissionCard"));
+    icon_->setObjectName(QStringLiteral("permissionIcon"));
     title_->setObjectName(QStringLiteral("permissionTitle"));
     subtitle_->setObjectName(QStringLiteral("permissionSubtitle"));
     grantButton_->setObjectName(QStringLiteral("grantPermissionButton"));

@@ -3,6 +3,7 @@
 #include "CardLook.h"
 #include "SettingsTheme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 
 namespace Zintor {
@@ -57,9 +58,15 @@ void SettingSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::white);
     painter.drawEllipse(knob);
 
-    if (hasFocus()) {
+    if (keyboardFocus_.showsRing(*this)) {
         paintFocusRing(painter, track, radius, *this);
     }
+}
+
+void SettingSwitch::focusInEvent(QFocusEvent* event)
+{
+    keyboardFocus_.focusIn(event->reason(), *this);
+    QAbstractButton::focusInEvent(event);
 }
 
 }  // namespace Zintor

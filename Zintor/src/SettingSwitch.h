@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CardLook.h"
+
 #include <QAbstractButton>
 
 namespace Zintor {
@@ -20,7 +22,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void nextCheckState() override;
+
+private:
+    KeyboardFocus keyboardFocus_;
 };
 
 }  // namespace Zintor

@@ -97,13 +97,22 @@ SettingsHeader::SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearanc
 
 void SettingsHeader::paintEvent(QPaintEvent*)
 {
-    // The row may be taller than the icon: it sits in the middle, drawn smoothly at whatever
-    // pixel ratio the screen has.
+    // The row may be taller than the icon: it sits in the middle, at whatever pixel ratio the
+    // screen has. The painter's smooth drawing samples only the nearest pixels, which leaves a
+    // large icon's rounded corners jagged when it is shown this small; the image is reduced
+    // over all of its pixels once, and drawn pixel for pixel.
     const QRect place = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(iconSide, iconSide),
                                             iconPlace_->geometry());
+    const qreal ratio = devicePixelRatioF();
+    const int pixels = qRound(iconSide * ratio);
+    if (!icon_.isNull() && (shownIcon_.width() != pixels || shownIconKey_ != icon_.cacheKey())) {
+        shownIcon_ = icon_.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        shownIcon_.setDevicePixelRatio(ratio);
+        shownIconKey_ = icon_.cacheKey();
+    }
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(place), icon_);
+    painter.drawImage(QRectF(place), icon_.isNull() ? icon_ : shownIcon_);
 }
 
 }  // namespace Zintor

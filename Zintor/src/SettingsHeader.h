@@ -27,6 +27,9 @@ protected:
 
 private:
     QImage icon_;
+    // The icon reduced to the pixels it covers, and the icon it was made from.
+    QImage shownIcon_;
+    qint64 shownIconKey_ = 0;
     QSpacerItem* iconPlace_;
 };
 

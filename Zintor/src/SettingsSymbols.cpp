@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <utility>
 
 namespace Zintor {
@@ -159,13 +160,22 @@ void paintCircularArrows(QPainter& painter, const QColor& color)
     }
 }
 
-void paintListBulletRectangle(QPainter& painter, const QColor& color)
+// Drawn in whole pixels of the given size: three lines 3.5 points apart would blur into a
+// block at 16 points, so each line lands on a pixel row of its own with clear rows between.
+void paintListBulletRectangle(QPainter& painter, const QColor& color, qreal pointSize)
 {
-    strokeWith(painter, color, 1.8);
-    painter.drawRoundedRect(QRectF(3, 4, 18, 16), 3, 3);
-    for (const qreal y : {8.5, 12.0, 15.5}) {
-        painter.drawPoint(QPointF(7.2, y));
-        painter.drawLine(QPointF(10, y), QPointF(17, y));
+    const qreal scale = pointSize / grid;
+    const int width = std::max(1, qRound(1.8 * scale));
+    // A line of odd width is sharp on a pixel's centre, one of even width on its edge.
+    const qreal onGrid = width % 2 == 1 ? 0.5 : 0;
+    const auto at = [scale, onGrid](qreal gridValue) { return qRound(gridValue * scale) + onGrid; };
+    const int spacing = std::max(width + 2, qRound(3.5 * scale));
+    strokeWith(painter, color, width);
+    painter.drawRoundedRect(QRectF(QPointF(at(3), at(4)), QPointF(at(21), at(20))), 3 * scale, 3 * scale);
+    const qreal middle = at(12);
+    for (const qreal y : {middle - spacing, middle, middle + spacing}) {
+        painter.drawPoint(QPointF(at(7.2), y));
+        painter.drawLine(QPointF(at(10), y), QPointF(at(17), y));
     }
 }
 
@@ -183,7 +193,14 @@ void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal scale = pointSize / grid;
-    painter.translate(box.center() - QPointF(pointSize / 2, pointSize / 2));
+    const QPointF origin = box.center() - QPointF(pointSize / 2, pointSize / 2);
+    if (symbol == SettingsSymbol::listBulletRectangle) {
+        painter.translate(QPointF(qRound(origin.x()), qRound(origin.y())));
+        paintListBulletRectangle(painter, color, pointSize);
+        painter.restore();
+        return;
+    }
+    painter.translate(origin);
     painter.scale(scale, scale);
     switch (symbol) {
     case SettingsSymbol::checkmarkShield: paintCheckmarkShield(painter, color); break;
@@ -194,7 +211,7 @@ void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, 
     case SettingsSymbol::cloud: paintCloud(painter, color); break;
     case SettingsSymbol::circleLeftHalfFilled: paintCircleLeftHalfFilled(painter, color); break;
     case SettingsSymbol::circularArrows: paintCircularArrows(painter, color); break;
-    case SettingsSymbol::listBulletRectangle: paintListBulletRectangle(painter, color); break;
+    case SettingsSymbol::listBulletRectangle: break;  // drawn above, on whole pixels
     case SettingsSymbol::dot: paintDot(painter, color); break;
     }
     painter.restore();

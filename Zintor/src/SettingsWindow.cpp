@@ -8,6 +8,8 @@
 
 #include <platform/PngFile.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -26,9 +28,17 @@ constexpr int maximumHeight = 880;
 // Below this the screen could show nothing of use; a placeholder screen can be a few pixels.
 constexpr int minimumHeight = 200;
 
-std::optional<QRect> primaryScreenArea()
+// The screen the user works on: the one under the pointer, else that of the active window,
+// else the primary one.
+std::optional<QRect> workingScreenArea()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen && QApplication::activeWindow()) {
+        screen = QApplication::activeWindow()->screen();
+    }
+    if (!screen) {
+        screen = QGuiApplication::primaryScreen();
+    }
     return screen ? std::optional(screen->availableGeometry()) : std::nullopt;
 }
 
@@ -68,7 +78,7 @@ void SettingsWindow::build()
     window_->setAttribute(Qt::WA_QuitOnClose, false);
     window_->setAttribute(Qt::WA_DeleteOnClose, false);
 
-    const std::optional<QRect> area = primaryScreenArea();
+    const std::optional<QRect> area = workingScreenArea();
     const QSize size(width, height(area));
     window_->setFixedSize(size);
     if (area && !area->isEmpty()) {

@@ -1,5 +1,6 @@
 #include <Zintor/X11DesktopServices.h>
 
+#include <platform/DesktopAnimations.h>
 #include <platform/LocalInstanceRegistry.h>
 #include <platform/QtAppearanceApplier.h>
 #include <platform/QtScheduler.h>
@@ -7,6 +8,8 @@
 #include <platform/X11KeyboardLayout.h>
 #include <platform/X11Workspace.h>
 #include <platform/XdgAutostartLoginItem.h>
+
+#include <OrvelAppAppearance/OrvelEnvironment.h>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -64,6 +67,9 @@ struct X11DesktopServices::Parts {
     platform::LocalInstanceRegistry instanceRegistry{QStringLiteral("com.corvane.zintor")};
     std::unique_ptr<platform::KeyEventThread> keySource;
     std::shared_ptr<platform::DefaultsStore> defaults;
+    // Controls leave out their movement while the desktop asks for no animations.
+    std::unique_ptr<platform::DesktopAnimations> animations{platform::followDesktopAnimations(
+        [](bool enabled) { OrvelAppAppearance::setReduceMotion(!enabled); })};
 };
 
 X11DesktopServices::X11DesktopServices(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> defaults)

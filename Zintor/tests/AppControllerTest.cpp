@@ -15,7 +15,9 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -135,6 +137,28 @@ TEST_F(AppControllerTest, ANormalLaunchRunsItsStepsInOrderAndShowsTheSettings)
     scheduler.advance(2.0);
     EXPECT_FALSE(app.keyboard().isInstalled());
     EXPECT_FALSE(app.preferences().listening());
+}
+
+TEST_F(AppControllerTest, ThePermissionButtonExaminesAtOnceAndTheCardFollows)
+{
+    trust.trusted = false;
+    auto& app = launch();
+    ASSERT_NE(app.settingsWindow(), nullptr);
+    auto* button = app.settingsWindow()->findChild<QAbstractButton*>(QStringLiteral("grantPermissionButton"));
+    auto* title = app.settingsWindow()->findChild<QLabel*>(QStringLiteral("permissionTitle"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    const QString waiting = title->text();
+
+    // Granted meanwhile (on X11: the session now has what the tap needs); no timer tick comes.
+    trust.trusted = true;
+    button->click();
+    EXPECT_TRUE(app.preferences().trusted());
+    EXPECT_TRUE(app.keyboard().isInstalled());
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_NE(title->text(), waiting);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "refreshPermission"), 2);
 }
 
 TEST_F(AppControllerTest, ALoginLaunchKeepsTheSettingsClosed)

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -180,15 +181,35 @@ TEST_F(AppearanceAuditProcess, WhilePellixRunsTheAuditEndsAtOnceAndWritesNothing
 TEST(DiagnosticModesProcess, ThePreviewCapturesTheOpenSwitchPanel)
 {
     Sandbox sandbox;
-    auto other = pellix::testing::FixtureClient::start({"--class", "Other"});
-    ASSERT_TRUE(other);
+    auto alpha = pellix::testing::FixtureClient::start({"--class", "Alpha"});
+    auto bravo = pellix::testing::FixtureClient::start({"--class", "Bravo"});
+    ASSERT_TRUE(alpha);
+    ASSERT_TRUE(bravo);
     const QString path = sandbox.path("tmp") + QStringLiteral("/panel.png");
     Pellix pellix(sandbox, {QStringLiteral("--preview"), QStringLiteral("--dark"), QStringLiteral("--panel-screenshot"), path});
     QImage image;
-    EXPECT_TRUE(processEventsUntil([&] { return image.load(path); }, statusDeadline));
-    EXPECT_GT(image.width(), 0);
+    ASSERT_TRUE(processEventsUntil([&] { return image.load(path); }, statusDeadline)) << "no picture at " << path.toStdString();
     EXPECT_TRUE(pellix.running());
     pellix.stop();
+
+    // Two tiles of 112 and the card's 40 around them, each tile with its icon and its name.
+    ASSERT_EQ(image.size() / image.devicePixelRatio(), QSize(2 * 112 + 40, 156));
+    const auto colours = [&](const QRectF& area) {
+        QSet<QRgb> seen;
+        const QRect pixels(QPointF(area.topLeft() * image.devicePixelRatio()).toPoint(),
+                           QSizeF(area.size() * image.devicePixelRatio()).toSize());
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+                seen.insert(image.pixel(x, y));
+            }
+        }
+        return seen.size();
+    };
+    for (int tile = 0; tile < 2; ++tile) {
+        const double centre = 264 / 2.0 + (tile - 0.5) * 112;
+        EXPECT_GT(colours(QRectF(centre - 30, 36, 60, 60)), 8) << "the icon of tile " << tile;
+        EXPECT_GT(colours(QRectF(centre - 40, 124, 80, 14)), 3) << "the name of tile " << tile;
+    }
 }
 
 }  // namespace

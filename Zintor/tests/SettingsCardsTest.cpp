@@ -4,6 +4,7 @@
 #include "PermissionCard.h"
 #include "SettingSwitch.h"
 #include "SettingsCard.h"
+#include "SettingsSymbols.h"
 #include "SettingsCardsState.h"
 #include "SettingsRowsCard.h"
 #include "SettingsWindowParts.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -526,6 +528,86 @@ TEST_F(SettingsCardsTest, ShortcutDescriptionsLineUp)
     }
     EXPECT_EQ(caps, (QStringList{QStringLiteral("⌘"), QStringLiteral("⇥"), QStringLiteral("A … Z"), QStringLiteral("↖"),
                                  QStringLiteral("esc")}));
+}
+
+// The focus ring shows where the keyboard is: a switch that the window focused on its own
+// (opening, or a click that brought it to the front) shows none; one reached by Tab does.
+TEST_F(SettingsCardsTest, OnlyKeyboardFocusShowsTheRing)
+{
+    preferences->setShowsMenuBarIcon(false);
+    build();
+    QApplication::setActiveWindow(host.get());
+    SettingSwitch& control = rowSwitch(SettingRow::menuBarIcon);
+    control.clearFocus();
+    const QImage unfocused = control.grab().toImage();
+    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason,
+                                         Qt::TabFocusReason}) {
+        control.setFocus(reason);
+        ASSERT_TRUE(control.hasFocus()) << reason;
+        EXPECT_EQ(control.grab().toImage(), unfocused) << "focus for reason " << reason << " without a Tab press";
+        control.clearFocus();
+    }
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int presses = 0; presses < 40 && !control.hasFocus(); ++presses) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : host.get(), key);
+        }
+        ASSERT_TRUE(control.hasFocus()) << "never reached by " << QKeySequence(key).toString().toStdString();
+        EXPECT_NE(control.grab().toImage(), unfocused) << "reached by " << QKeySequence(key).toString().toStdString();
+        // The window going to the back and coming again keeps the ring the keyboard gave.
+        control.setFocus(Qt::ActiveWindowFocusReason);
+        EXPECT_NE(control.grab().toImage(), unfocused);
+        control.clearFocus();
+    }
+}
+
+// The permission button goes away once the examination it runs finds the permission there;
+// the focus it held moves on to a switch, which shows no ring for it: no key moved it.
+TEST_F(SettingsCardsTest, ClickingThePermissionButtonAwayLeavesNoRing)
+{
+    build();
+    host->activateWindow();
+    QApplication::setActiveWindow(host.get());
+    auto& grant = part<QAbstractButton>("grantPermissionButton");
+    const QList<SettingSwitch*> switches = host->findChildren<SettingSwitch*>();
+    std::vector<QImage> unfocused;
+    for (SettingSwitch* control : switches) {
+        unfocused.push_back(control->grab().toImage());
+    }
+    click(grant);
+    EXPECT_EQ(permissionRequests, 1);
+    preferences->setTrusted(true);
+    EXPECT_FALSE(grant.isVisible());
+    for (qsizetype index = 0; index < switches.size(); ++index) {
+        EXPECT_EQ(switches[index]->grab().toImage(), unfocused[static_cast<std::size_t>(index)])
+            << switches[index]->accessibleName().toStdString();
+    }
+}
+
+// The 16-point list symbol of the update history row: its three lines stay apart.
+TEST(SettingsSymbols, TheListSymbolKeepsItsLinesApartAtSixteenPoints)
+{
+    QImage image(24, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        Zintor::paintSettingsSymbol(painter, QRectF(0, 0, 24, 24), 16, Zintor::SettingsSymbol::listBulletRectangle,
+                                    Qt::black);
+    }
+    // Down the middle of the lines, inside the frame: ink, a clear row, ink, a clear row, ink.
+    const int x = 4 + 9;
+    std::vector<int> runs;
+    bool inInk = false;
+    for (int y = 4 + 4; y < 4 + 13; ++y) {
+        const bool ink = qAlpha(image.pixel(x, y)) > 160;
+        const bool clear = qAlpha(image.pixel(x, y)) < 60;
+        if (ink && !inInk) {
+            runs.push_back(y);
+        }
+        if (ink || clear) {
+            inInk = ink;
+        }
+    }
+    EXPECT_EQ(runs.size(), 3u) << "lines found at the rows starting " << ::testing::PrintToString(runs);
 }
 
 // The window as the application builds it, with the real updater.

@@ -4,6 +4,7 @@
 
 #include "SettingsCard.h"
 #include "SettingsFooter.h"
+#include "SettingsHeader.h"
 #include "SettingsView.h"
 #include "SettingsWindowParts.h"
 
@@ -30,6 +31,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -276,6 +278,143 @@ TEST_F(SettingsWindowTest, CardsAndSecondaryTextFollowLightAndDark)
     const auto [dark, darkEdge] = cardPixels();
     EXPECT_TRUE(near(dark, 53, 53, 56)) << dark.name().toStdString();
     EXPECT_GT(darkEdge.lightness(), dark.lightness() + 8);
+}
+
+QColor blend(const QColor& over, qreal opacity, const QColor& under)
+{
+    return QColor::fromRgbF(opacity * over.redF() + (1 - opacity) * under.redF(),
+                            opacity * over.greenF() + (1 - opacity) * under.greenF(),
+                            opacity * over.blueF() + (1 - opacity) * under.blueF());
+}
+
+bool shows(const QImage& image, const QRect& area, const QColor& colour, int tolerance = 24)
+{
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            if (near(pixel(image, QPoint(x, y)), colour.red(), colour.green(), colour.blue(), tolerance)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The parts of the cards as they are drawn, sampled where the screen puts them. The window is
+// made tall enough to show the whole screen in one capture.
+TEST_F(SettingsWindowTest, DrawsTheCardsPartsInLightAndDark)
+{
+    preferences.setTrusted(true);
+    preferences.setListening(true);
+    loginItem.setRegistrationNeedsApproval(true);
+    preferences.setLoginEnabled(true);
+    ASSERT_TRUE(preferences.loginNeedsApproval());
+    window.show();
+    window.window()->setFixedSize(600, 1800);
+    const QColor accent = OrvelAccentPalette(OrvelAccentPalette::ocean).color();
+
+    struct Scheme {
+        platform::WindowAppearance appearance;
+        OrvelAppAppearance::OrvelColorScheme scheme;
+        QColor green;
+        QColor orange;
+        qreal shortcutsFill;
+    };
+    for (const Scheme& s : {Scheme{platform::WindowAppearance::light, OrvelAppAppearance::OrvelColorScheme::light,
+                                   QColor(0x34, 0xC7, 0x59), QColor(0xFF, 0x95, 0x00), 0.045},
+                            Scheme{platform::WindowAppearance::dark, OrvelAppAppearance::OrvelColorScheme::dark,
+                                   QColor(0x30, 0xD1, 0x58), QColor(0xFF, 0x9F, 0x0A), 0.12}}) {
+        appearanceApplier.apply(s.appearance);
+        ASSERT_TRUE(processEventsUntil(
+            [&] { return OrvelAppAppearance::colorScheme(part("shortcutsCard").palette()) == s.scheme; }));
+        const bool dark = s.scheme == OrvelAppAppearance::OrvelColorScheme::dark;
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const QImage image = render();
+
+        // The ready shield in green, nothing of it in the accent.
+        const QRect icon = geometryInWindow(part("permissionIcon"));
+        EXPECT_TRUE(shows(image, icon, s.green)) << "ready icon";
+        EXPECT_FALSE(shows(image, icon, accent)) << "ready icon";
+
+        // The approval badge's text in orange.
+        EXPECT_TRUE(shows(image, geometryInWindow(part("loginApprovalBadge")), s.orange)) << "approval badge";
+
+        // The shortcuts card: the accent over the window, 0.045 in light and 0.12 in dark.
+        const QRect shortcuts = geometryInWindow(part("shortcutsCard"));
+        const QPoint inside(shortcuts.left() + 6, shortcuts.center().y());
+        const QColor window = pixel(image, QPoint(shortcuts.left() - 6, inside.y()));
+        const QColor expected = blend(accent, s.shortcutsFill, window);
+        EXPECT_TRUE(near(pixel(image, inside), expected.red(), expected.green(), expected.blue()))
+            << "shortcuts card fill " << pixel(image, inside).name().toStdString() << " for "
+            << expected.name().toStdString();
+
+        // Dividers start 54 in from the settings card's edge.
+        const QWidget& rows = part("settingsCard");
+        const QList<Zintor::SettingsDivider*> dividers = rows.findChildren<Zintor::SettingsDivider*>();
+        ASSERT_FALSE(dividers.isEmpty());
+        for (const Zintor::SettingsDivider* divider : dividers) {
+            const int y = geometryInWindow(*divider).center().y();
+            const int left = geometryInWindow(rows).left();
+            const QColor surface = pixel(image, QPoint(left + 30, y));
+            const auto differs = [&](int x) { return !near(pixel(image, QPoint(x, y)), surface.red(), surface.green(), surface.blue(), 3); };
+            EXPECT_FALSE(differs(left + 52)) << "divider at " << y;
+            EXPECT_TRUE(differs(left + 56)) << "divider at " << y;
+        }
+
+        // The version capsule: 23 high, tinted with the accent at 0.1 from top to bottom.
+        const QRect capsule = geometryInWindow(part("versionCapsule"));
+        EXPECT_EQ(capsule.height(), 23);
+        const QColor header = pixel(image, QPoint(capsule.left() + 4, capsule.top() - 3));
+        const QColor tint = blend(accent, 0.1, header);
+        for (int y : {capsule.top() + 9, capsule.bottom() - 9}) {
+            const QColor seen = pixel(image, QPoint(capsule.left() + 4, y));
+            EXPECT_TRUE(near(seen, tint.red(), tint.green(), tint.blue(), 3)) << "capsule at " << y << ": "
+                                                                              << seen.name().toStdString();
+        }
+
+        // Key caps in a column 74 wide, then 12 to the descriptions.
+        const QList<QWidget*> caps = part("shortcutsCard").findChildren<QWidget*>(QStringLiteral("keyCaps"));
+        const QList<QLabel*> descriptions = part("shortcutsCard").findChildren<QLabel*>(QStringLiteral("shortcutDescription"));
+        ASSERT_EQ(caps.size(), 4);
+        ASSERT_EQ(descriptions.size(), 4);
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(geometryInWindow(*descriptions[row]).left() - geometryInWindow(*caps[row]).left(), 74 + 12);
+        }
+    }
+}
+
+// The header shows a 512-pixel icon at 88: its rounded corners come out smooth, every pixel
+// on their edge a blend, not a few stray ones along a staircase.
+TEST(SettingsHeaderIcon, ALargeIconKeepsItsRoundedCornersSmooth)
+{
+    const auto roundedIcon = [](OrvelAccentPalette palette) {
+        QImage image(512, 512, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(palette.color());
+        painter.drawRoundedRect(QRectF(0, 0, 512, 512), 115, 115);
+        return image;
+    };
+    OrvelAppAppearance::testing::RecordingIconSink sink;
+    OrvelAppAppearance::OrvelAppAppearance appearance(OrvelAccentPalette::ocean,
+                                                      OrvelAccentPalette::standardDefaultsKey(),
+                                                      std::make_shared<platform::MemoryDefaultsStore>(), roundedIcon,
+                                                      sink);
+    Zintor::SettingsHeader header(appearance, 0);
+    header.resize(400, 88);
+    QImage image(header.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    header.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    int blended = 0;
+    for (int x = 0; x < 88; ++x) {
+        for (int y = 0; y < 88; ++y) {
+            const int alpha = qAlpha(image.pixel(x, y));
+            blended += alpha > 8 && alpha < 247;
+        }
+    }
+    // Four quarter circles of radius 20 have some 120 pixels on their edge.
+    EXPECT_GT(blended, 80);
 }
 
 TEST_F(SettingsWindowTest, AnotherAccentRecoloursTheSameHeader)

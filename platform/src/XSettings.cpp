@@ -54,9 +54,15 @@ private:
     bool m_bigEndian;
 };
 
-}  // namespace
+// One setting as the data holds it: an integer or a string (colours are never looked up).
+struct Setting {
+    SettingType type;
+    std::int32_t integer = 0;
+    QString string;
+};
 
-std::optional<QString> xsettingsString(const QByteArray& settings, const QByteArray& name)
+// The setting of that name; none when the data does not hold it or is malformed before it.
+std::optional<Setting> findSetting(const QByteArray& settings, const QByteArray& name)
 {
     Reader reader(settings);
     // Byte order, three unused bytes, the serial.
@@ -72,17 +78,21 @@ std::optional<QString> xsettingsString(const QByteArray& settings, const QByteAr
         if (!type || !settingName || !reader.skip(4))  // the serial of its last change
             return std::nullopt;
         switch (static_cast<SettingType>(*type)) {
-        case SettingType::integer:
-            if (!reader.skip(4))
+        case SettingType::integer: {
+            const auto value = reader.card(4);
+            if (!value)
                 return std::nullopt;
+            if (*settingName == name)
+                return Setting{SettingType::integer, static_cast<std::int32_t>(*value), {}};
             break;
+        }
         case SettingType::string: {
             const auto length = reader.card(4);
             const auto value = length ? reader.bytes(*length) : std::nullopt;
             if (!value)
                 return std::nullopt;
             if (*settingName == name)
-                return QString::fromUtf8(*value);
+                return Setting{SettingType::string, 0, QString::fromUtf8(*value)};
             break;
         }
         case SettingType::color:
@@ -94,6 +104,20 @@ std::optional<QString> xsettingsString(const QByteArray& settings, const QByteAr
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> xsettingsString(const QByteArray& settings, const QByteArray& name)
+{
+    const auto setting = findSetting(settings, name);
+    return setting && setting->type == SettingType::string ? std::optional(setting->string) : std::nullopt;
+}
+
+std::optional<std::int32_t> xsettingsInteger(const QByteArray& settings, const QByteArray& name)
+{
+    const auto setting = findSetting(settings, name);
+    return setting && setting->type == SettingType::integer ? std::optional(setting->integer) : std::nullopt;
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include <platform/IconTheme.h>
 #include <platform/XSettings.h>
 
+#include <XSettingsWriter.h>
+
 #include "ScopedConfigHome.h"
 
 #include "TestFiles.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace platform;
+using pellix::testing::XSettingsWriter;
 
 namespace {
 
@@ -226,55 +229,7 @@ TEST_F(IconThemeTest, ToolkitFallbackAndLargerImagesWinOverSmallOnes)
         << "the largest there is when no theme has it large enough";
 }
 
-namespace {
-
-// An _XSETTINGS_SETTINGS value in the given byte order.
-class XSettingsWriter {
-public:
-    explicit XSettingsWriter(bool bigEndian, std::uint32_t count) : m_bigEndian(bigEndian)
-    {
-        m_data.append(char(bigEndian ? 1 : 0)).append(3, '\0');
-        card(7);  // serial
-        card(count);
-    }
-    XSettingsWriter& string(const QByteArray& name, const QByteArray& value)
-    {
-        header(1, name);
-        card(static_cast<std::uint32_t>(value.size()));
-        padded(value);
-        return *this;
-    }
-    XSettingsWriter& integer(const QByteArray& name, std::uint32_t value)
-    {
-        header(0, name);
-        card(value);
-        return *this;
-    }
-    QByteArray data() const { return m_data; }
-
-private:
-    void header(char type, const QByteArray& name)
-    {
-        m_data.append(type).append('\0');
-        const auto length = static_cast<std::uint16_t>(name.size());
-        m_data.append(char(m_bigEndian ? length >> 8 : length & 0xff)).append(char(m_bigEndian ? length & 0xff : length >> 8));
-        padded(name);
-        card(1);  // last change serial
-    }
-    void card(std::uint32_t value)
-    {
-        for (int i = 0; i < 4; ++i)
-            m_data.append(char(value >> (8 * (m_bigEndian ? 3 - i : i))));
-    }
-    void padded(const QByteArray& bytes) { m_data.append(bytes).append((4 - bytes.size() % 4) % 4, '\0'); }
-
-    bool m_bigEndian;
-    QByteArray m_data;
-};
-
-}  // namespace
-
-TEST(XSettings, FindsAStringSettingInEitherByteOrderAndRefusesBrokenData)
+TEST(XSettings, FindsAStringOrIntegerSettingInEitherByteOrderAndRefusesBrokenData)
 {
     for (bool bigEndian : {false, true}) {
         const QByteArray settings = XSettingsWriter(bigEndian, 3)
@@ -285,6 +240,8 @@ TEST(XSettings, FindsAStringSettingInEitherByteOrderAndRefusesBrokenData)
         EXPECT_EQ(xsettingsString(settings, "Net/IconThemeName"), QString("Papirus")) << bigEndian;
         EXPECT_EQ(xsettingsString(settings, "Net/CursorThemeName"), std::nullopt);
         EXPECT_EQ(xsettingsString(settings, "Net/DoubleClickTime"), std::nullopt) << "not a string";
+        EXPECT_EQ(xsettingsInteger(settings, "Net/DoubleClickTime"), 400) << bigEndian;
+        EXPECT_EQ(xsettingsInteger(settings, "Net/ThemeName"), std::nullopt) << "not an integer";
         for (qsizetype cut : {qsizetype{0}, qsizetype{5}, settings.size() - 2})
             EXPECT_EQ(xsettingsString(settings.left(cut), "Net/IconThemeName"), std::nullopt) << cut;
     }

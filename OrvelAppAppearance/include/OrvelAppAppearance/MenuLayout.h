@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QRect>
+#include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -18,10 +20,13 @@ struct MenuItemFacts {
     QString title;
     bool visible = true;
     bool separator = false;
+    // The width of the key text the row shows at its trailing edge; 0 for none.
+    double keyTextWidth = 0;
 };
 
-// The widest title plus the padding, clamped; the bounds when there are no items. Hidden
-// items and separators count, so a menu keeps its width while items come and go.
+// The widest title plus the padding and the room the widest key text needs beyond what the
+// padding leaves, clamped; the bounds when there are no items. Hidden items and separators
+// count, so a menu keeps its width while items come and go.
 int menuWidth(const std::vector<MenuItemFacts>& items, const TitleWidth& titleWidth, int padding, int minimum,
               int maximum);
 
@@ -38,6 +43,14 @@ struct PopoverMenuLayout {
 };
 
 inline constexpr int kPopoverRowHeight = 34;
+
+// A row's title: from 32 to 40 short of the row's right edge, and never closer than 8 to a
+// key text, which ends 12 short of the right edge. A row cuts its title short rather than
+// draw it under the key text.
+QRectF menuRowTitleRect(const QSizeF& row, double keyTextWidth);
+// The extra width a menu needs so that its titles keep their room beside this key text; 0
+// for key texts that fit the row's fixed trailing space.
+int menuKeyTextReserve(double keyTextWidth);
 inline constexpr int kRestyledRowHeight = 34;
 
 // The popover's content: rows 34 high and separators 12, top to bottom inside 8-point margins.

@@ -12,10 +12,6 @@ class QAction;
 #include <QMenu>
 class QWidget;
 
-namespace platform {
-class WindowServer;
-}
-
 namespace OrvelAppAppearance {
 
 class MenuPopover;
@@ -54,13 +50,10 @@ private:
     QWidget* makeContent(QMenu& menu, QAction* selected, QWidget* parent);
     void choose(QAction* action);
     void popoverClosed(const MenuPopover* popover);
-    bool hasCompositor();
 
     QPointer<MenuPopover> popover_;
     std::function<void()> dismissed_;
     std::vector<QPointer<QMenu>> menuStack_;
-    std::unique_ptr<platform::WindowServer> windowServer_;
-    bool windowServerAsked_ = false;
 };
 
 }  // namespace OrvelAppAppearance

@@ -9,6 +9,10 @@ namespace platform {
 // below; without one translucent pixels come out black, so the window is opaque and cut to
 // the card's shape instead.
 
+// Whether a compositing manager runs, asked on the toolkit's own X connection; false
+// without an X11 display.
+bool compositorRunning();
+
 // Call before the native window exists.
 void setCardTranslucent(QWidget& window, bool translucent);
 // Call after every resize; an opaque card window takes the rounded shape, a translucent one

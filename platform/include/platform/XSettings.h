@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 namespace platform {
@@ -14,5 +15,7 @@ namespace platform {
 // The string setting of that name, e.g. "Net/IconThemeName"; none when the data does not
 // hold it as a string or is malformed before it.
 std::optional<QString> xsettingsString(const QByteArray& settings, const QByteArray& name);
+// The integer setting of that name, e.g. "Gtk/EnableAnimations"; none likewise.
+std::optional<std::int32_t> xsettingsInteger(const QByteArray& settings, const QByteArray& name);
 
 }  // namespace platform

@@ -1,0 +1,26 @@
+#include <platform/CardWindow.h>
+
+#include "ToolkitConnection.h"
+#include "XcbConnection.h"
+
+#include <string>
+
+namespace platform {
+
+bool compositorRunning()
+{
+    xcb_connection_t* connection = x11::toolkitConnection();
+    if (!connection) {
+        return false;
+    }
+    const xcb_atom_t selection =
+        x11::internAtom(connection, "_NET_WM_CM_S" + std::to_string(x11::toolkitScreenNumber()));
+    if (selection == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto reply = x11::owned(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+}  // namespace platform
