@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,6 +27,11 @@ const QString kFallbackTheme = QStringLiteral("hicolor");
 const QStringList kToolkitFallbackThemes = {QStringLiteral("Adwaita")};
 constexpr std::size_t kMaxGtkSettingsBytes = 64 * 1024;
 const QStringList kIconExtensions = {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".xpm")};
+// Real themes have a few hundred folders and a few thousand icons in one; a theme from outside
+// may claim far more, and every folder a look-up visits is listed and kept.
+constexpr int kMaxThemeDirectories = 1024;
+constexpr int kMaxListedFolders = 4096;
+constexpr int kMaxListingNames = 16384;
 
 // A theme or icon name must not reach outside the folder it is looked up in.
 bool isPlainName(const QString& name)
@@ -135,6 +141,7 @@ void IconTheme::refresh()
 {
     m_themes.clear();
     m_listings.clear();
+    m_found.clear();
 }
 
 const IconTheme::Theme& IconTheme::theme(const QString& name) const
@@ -147,24 +154,38 @@ const IconTheme::Theme& IconTheme::theme(const QString& name) const
             readBoundedFile(folder + QLatin1Char('/') + name + QStringLiteral("/index.theme"), kMaxThemeIndexBytes);
         if (!index)
             continue;
-        QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
+        // The header names the folders; only the groups of those kept are collected, so that
+        // an index of thousands of groups costs no more than the folders it may list.
+        QByteArrayList directoryNames;
+        QHash<QByteArray, QByteArray> header;
         readKeyFile(*index, [&](const KeyFileLine& line) {
-            if (line.locale.isEmpty())
-                groups[line.group].insert(line.key, line.value);
+            if (line.locale.isEmpty() && line.group == "Icon Theme")
+                header.insert(line.key, line.value);
         });
-        const auto& header = groups.value("Icon Theme");
         theme.inherits = splitList(header.value("Inherits"));
         for (const QByteArray& directoryName : header.value("Directories").split(',')) {
             const QByteArray trimmed = directoryName.trimmed();
-            const auto group = groups.constFind(trimmed);
-            if (trimmed.isEmpty() || trimmed.contains("..") || group == groups.constEnd())
+            if (!trimmed.isEmpty() && !trimmed.contains("..") && !directoryNames.contains(trimmed))
+                directoryNames << trimmed;
+            if (directoryNames.size() == kMaxThemeDirectories)
+                break;
+        }
+        QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
+        const QSet<QByteArray> wanted(directoryNames.begin(), directoryNames.end());
+        readKeyFile(*index, [&](const KeyFileLine& line) {
+            if (line.locale.isEmpty() && wanted.contains(line.group))
+                groups[line.group].insert(line.key, line.value);
+        });
+        for (const QByteArray& directoryName : directoryNames) {
+            const auto group = groups.constFind(directoryName);
+            if (group == groups.constEnd())
                 continue;
             const int nominal = toInt(group->value("Size"), 0);
             if (nominal == 0)
                 continue;
             const int scale = toInt(group->value("Scale"), 1);
             const QByteArray type = group->value("Type", "Threshold");
-            Directory directory{QString::fromUtf8(trimmed), nominal, nominal, type == "Scalable"};
+            Directory directory{QString::fromUtf8(directoryName), nominal, nominal, type == "Scalable"};
             if (type == "Scalable") {
                 directory.minSize = toInt(group->value("MinSize"), nominal);
                 directory.maxSize = toInt(group->value("MaxSize"), nominal);
@@ -205,8 +226,14 @@ const QSet<QString>& IconTheme::listing(const QString& folder) const
 {
     if (const auto found = m_listings.constFind(folder); found != m_listings.constEnd())
         return *found;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable);
-    return m_listings[folder] = QSet<QString>(names.begin(), names.end());
+    // Past the budget a folder counts as empty: the look-up stays bounded in time and memory.
+    static const QSet<QString> unlisted;
+    if (m_listings.size() >= kMaxListedFolders)
+        return unlisted;
+    QSet<QString> names;
+    for (QDirIterator it(folder, QDir::Files | QDir::Readable); it.hasNext() && names.size() < kMaxListingNames;)
+        names.insert(it.nextFileInfo().fileName());
+    return m_listings[folder] = std::move(names);
 }
 
 QString IconTheme::findInFolder(const QString& folder, const QString& name) const
@@ -247,6 +274,16 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
 }
 
 QString IconTheme::findIconFile(const QString& icon, int size) const
+{
+    // A miss costs the most (every folder of every theme), and an application asks again
+    // each time it is launched: both answers are kept.
+    const auto key = qMakePair(icon, size);
+    if (const auto found = m_found.constFind(key); found != m_found.constEnd())
+        return *found;
+    return m_found[key] = lookUp(icon, size);
+}
+
+QString IconTheme::lookUp(const QString& icon, int size) const
 {
     if (QDir::isAbsolutePath(icon))
         return QFileInfo(icon).isFile() ? QDir::cleanPath(icon) : QString();
