@@ -1,6 +1,6 @@
 // The built application among hostile desktop data in its private folders: whatever sits
-// where icon themes are looked for, Super+Tab opens the panel, Escape closes it and a
-// termination ends the process.
+// where icon themes are looked for, the settings window shows, Super+Tab opens the panel,
+// Escape closes it and a termination ends the process.
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 #include <PellixProcess.h>
@@ -52,7 +52,14 @@ TEST(HostileDesktopDataDesktopTest, FifosWhereIconThemesAreReadHoldUpNothing)
     settings.write("[Settings]\ngtk-icon-theme-name=Hostile\n");
     settings.close();
 
-    pellix::testing::Pellix pellix(sandbox, {QStringLiteral("--launched-as-login-item")});
+    // A Plasma session, whose settings Qt's own theme would read.
+    makeFifo(config + "/kdeglobals");
+    QProcessEnvironment environment = sandbox.environment();
+    environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("KDE"));
+    environment.insert(QStringLiteral("KDE_SESSION_VERSION"), QStringLiteral("5"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    // Started by hand, so that its settings window opens too, with the cursors of its controls.
+    pellix::testing::Pellix pellix(environment, {});
     ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(sandbox.socket()); }, 10000))
         << "Pellix never became ready";
     std::vector<std::unique_ptr<FixtureClient>> clients;
@@ -62,8 +69,11 @@ TEST(HostileDesktopDataDesktopTest, FifosWhereIconThemesAreReadHoldUpNothing)
         clients.push_back(std::move(client));
     }
     pellix::testing::XTestKeyboard keyboard;
-    keyboard.focus(clients.back()->windows().front());
     const pid_t pid = static_cast<pid_t>(pellix.pid());
+    EXPECT_TRUE(pellix::testing::waitUntil(
+        [&] { return pellix::testing::visibleClientWindows(keyboard.connection(), keyboard.root(), pid) == 1; }, 10s))
+        << "the settings window never showed";
+    keyboard.focus(clients.back()->windows().front());
     // The first session has no icons yet: the placeholder is painted.
     ASSERT_TRUE(switchOnceListening(keyboard, pid, 10s)) << "no session opened and closed";
     clients.back()->forgetLines();

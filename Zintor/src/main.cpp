@@ -5,6 +5,8 @@
 #include <Zintor/Localization.h>
 #include <Zintor/X11DesktopServices.h>
 
+#include "ToolkitGuards.h"
+
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
@@ -12,12 +14,8 @@
 #include <platform/LoginItem.h>
 #include <platform/OrderlyQuit.h>
 #include <platform/ProcessArguments.h>
-#include <platform/XdgPaths.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,40 +35,6 @@ void dropLoginMark(int& argc, char** argv)
         }
         --argc;
     }
-}
-
-// The value of a toolkit switch ("-name value" or "--name value"), the last one winning as
-// in Qt; null when it is not given.
-std::optional<QByteArray> toolkitSwitch(int argc, char** argv, const char* name)
-{
-    std::optional<QByteArray> value;
-    for (int index = 1; index + 1 < argc; ++index) {
-        QByteArray argument(argv[index]);
-        if (argument.startsWith("--")) {
-            argument.remove(0, 1);
-        }
-        if (argument == name) {
-            value = argv[++index];
-        }
-    }
-    return value;
-}
-
-// Qt draws its windows' cursors through libXcursor, which opens the cursor themes' files
-// with a blocking open on the main thread, from the user's own icon folders first: a FIFO there
-// would hang each window as it is shown, the switcher's panel too. Pellix's windows take their
-// cursors from the system's folders only.
-void takeCursorsFromSystemFolders()
-{
-    const QString home = QDir::homePath() + u'/';
-    QStringList folders;
-    for (const QString& data : platform::xdgDataDirectories().mid(1)) {  // past the user's own
-        if (!(data + u'/').startsWith(home)) {
-            folders << data + QStringLiteral("/icons");
-        }
-    }
-    folders << QStringLiteral("/usr/share/pixmaps");
-    qputenv("XCURSOR_PATH", QFile::encodeName(folders.join(u':')));
 }
 
 QtMessageHandler toolkitMessages = nullptr;
@@ -113,13 +77,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
     const QByteArray platformName =
-        toolkitSwitch(argc, argv, "-platform").value_or(qgetenv("QT_QPA_PLATFORM")).split(':').front();
+        Zintor::toolkitSwitch(argc, argv, "-platform").value_or(qgetenv("QT_QPA_PLATFORM")).split(':').front();
     if (platformName != "xcb") {
         std::fprintf(stderr, "Pellix needs Qt's xcb platform plugin, not \"%s\".\n", platformName.constData());
         return 1;
     }
     // Pellix's own connections go where Qt's goes.
-    if (const std::optional<QByteArray> display = toolkitSwitch(argc, argv, "-display")) {
+    if (const std::optional<QByteArray> display = Zintor::toolkitSwitch(argc, argv, "-display")) {
         qputenv("DISPLAY", *display);
     }
     // Qt aborts without its display; say what is missing instead.
@@ -129,15 +93,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    takeCursorsFromSystemFolders();
+    Zintor::keepToolkitFromOutsideFiles();
     toolkitMessages = qInstallMessageHandler(refuseToolkitFailure);
     QApplication application(argc, argv);
     qInstallMessageHandler(toolkitMessages);
-    // Qt's own icon loader reads theme indexes with a blocking open, on the main thread; an
-    // outside file there (a FIFO) would hang Pellix. Its icons come from elsewhere, and the
-    // toolkit's standard icons fall back to the ones built into it.
-    QIcon::setThemeSearchPaths({});
-    QIcon::setFallbackSearchPaths({});
+    Zintor::keepIconLoaderFromOutsideFiles();
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setApplicationName(QStringLiteral("Pellix"));

@@ -163,12 +163,16 @@ const IconTheme::Theme& IconTheme::theme(const QString& name) const
                 header.insert(line.key, line.value);
         });
         theme.inherits = splitList(header.value("Inherits"));
-        for (const QByteArray& directoryName : header.value("Directories").split(',')) {
-            const QByteArray trimmed = directoryName.trimmed();
+        // Walked rather than split: the list may be far longer than what is kept of it.
+        const QByteArray directories = header.value("Directories");
+        for (qsizetype start = 0; start <= directories.size() && directoryNames.size() < kMaxThemeDirectories;) {
+            qsizetype end = directories.indexOf(',', start);
+            if (end < 0)
+                end = directories.size();
+            const QByteArray trimmed = directories.mid(start, end - start).trimmed();
             if (!trimmed.isEmpty() && !trimmed.contains("..") && !directoryNames.contains(trimmed))
                 directoryNames << trimmed;
-            if (directoryNames.size() == kMaxThemeDirectories)
-                break;
+            start = end + 1;
         }
         QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
         const QSet<QByteArray> wanted(directoryNames.begin(), directoryNames.end());

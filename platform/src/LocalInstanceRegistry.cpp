@@ -116,11 +116,16 @@ InstanceRegistry::Claim LocalInstanceRegistry::claim()
     if (!lock_) {
         return Claim::heldByOther;
     }
-    listen(QString::fromStdString((*place / "instance.socket").string()));
+    // A holder no later copy can reach would run on unseen, and every later start would end
+    // asking it in vain: without its socket, the claim fails and says why.
+    if (!listen(QString::fromStdString((*place / "instance.socket").string()))) {
+        lock_.reset();
+        return Claim::unavailable;
+    }
     return Claim::held;
 }
 
-void LocalInstanceRegistry::listen(const QString& socketPath)
+bool LocalInstanceRegistry::listen(const QString& socketPath)
 {
     // Only the lock holder gets here, so a socket file left behind is a dead holder's.
     QLocalServer::removeServer(socketPath);
@@ -128,9 +133,11 @@ void LocalInstanceRegistry::listen(const QString& socketPath)
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
     if (!server_->listen(socketPath)) {
-        // Still the one instance (the lock says so); later copies just cannot reach us.
+        failure_ = socketPath + QStringLiteral(": ") + server_->errorString();
         server_.reset();
+        return false;
     }
+    return true;
 }
 
 void LocalInstanceRegistry::accept()

@@ -20,7 +20,8 @@ namespace platform {
 std::optional<std::filesystem::path> userRuntimeDirectory(QString* why = nullptr);
 
 // The registry as a lock on "<runtime>/<bundle id>/instance.lock" with a local socket
-// beside it. The holder listens on the socket (owner only); a request counts only when it
+// beside it. The holder listens on the socket (owner only); a claim whose socket cannot be
+// made is unavailable, the lock given back; a request counts only when it
 // comes from a process of the same user and reads exactly "reopen\n". Main thread only; needs
 // a Qt event loop to hear requests.
 class LocalInstanceRegistry final : public InstanceRegistry {
@@ -36,7 +37,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> folder();
-    void listen(const QString& socketPath);
+    bool listen(const QString& socketPath);
     void accept();
 
     QString bundleIdentifier_;
