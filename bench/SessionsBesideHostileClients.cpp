@@ -1,6 +1,6 @@
 // Whether every Super+Tab is whole beside clients that change their windows flat out: the built
-// application on the test desktop, beside a client flipping its windows' type and one flipping
-// their icons, with a fixture window focused. Each session types Super+Tab, waits for the panel,
+// application on the test desktop, beside a client flipping its windows' type, one flipping
+// their icons and one flipping an icon at the size limit, with a fixture window focused. Each session types Super+Tab, waits for the panel,
 // types Escape and releases Super, then a plain letter as a marker: whatever of the session
 // reached the focused window has arrived before the marker. A session is counted as opened
 // (panel shown, no key through), passed whole (no panel, Tab and Escape both through) or half
@@ -45,7 +45,9 @@ int main(int argc, char** argv)
     auto target = FixtureClient::start({"--class", "Target", "--title", "Target"});
     auto flipper = FixtureClient::start({"--windows", "2", "--flip-types", "--class", "Flip"});
     auto icons = FixtureClient::start({"--windows", "2", "--flip-icons", "--class", "Icons"});
-    if (!target || !flipper || !icons) {
+    // Icons at the size limit, rewritten as fast: the X server itself becomes the busy part.
+    auto hugeIcons = FixtureClient::start({"--flip-icons", "--hostile-icon", "2000:16384", "--class", "HugeIcons"}, 30s);
+    if (!target || !flipper || !icons || !hugeIcons) {
         std::fprintf(stderr, "the fixture applications did not start\n");
         return 2;
     }

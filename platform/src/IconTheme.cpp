@@ -149,6 +149,11 @@ const IconTheme::Theme& IconTheme::theme(const QString& name) const
     if (const auto found = m_themes.constFind(name); found != m_themes.constEnd())
         return *found;
     Theme& theme = m_themes[name];
+    // A theme's folders may be spread over several icon folders; those without it are never
+    // listed, which spares a huge theme's thousands of folders in each of them.
+    for (const QString& folder : m_themeFolders)
+        if (QFileInfo(folder + QLatin1Char('/') + name).isDir())
+            theme.roots << folder + QLatin1Char('/') + name;
     for (const QString& folder : m_themeFolders) {
         const std::optional<QByteArray> index =
             readBoundedFile(folder + QLatin1Char('/') + name + QStringLiteral("/index.theme"), kMaxThemeIndexBytes);
@@ -254,7 +259,8 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
     // On a tie of ranks the theme's own order decides.
     Rank bestRank{std::numeric_limits<int>::max(), 0, false};
     QString best;
-    for (const Directory& directory : theme(themeName).directories) {
+    const Theme& themed = theme(themeName);
+    for (const Directory& directory : themed.directories) {
         Rank rank;
         if (size >= directory.minSize && size <= directory.maxSize)
             rank = {0, 0, directory.scalable};
@@ -264,9 +270,8 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
             rank = {2, size - directory.maxSize, directory.scalable};
         if (!(rank < bestRank))
             continue;
-        for (const QString& folder : m_themeFolders) {
-            const QString path =
-                findInFolder(folder + QLatin1Char('/') + themeName + QLatin1Char('/') + directory.path, name);
+        for (const QString& root : themed.roots) {
+            const QString path = findInFolder(root + QLatin1Char('/') + directory.path, name);
             if (!path.isEmpty()) {
                 bestRank = rank;
                 best = path;

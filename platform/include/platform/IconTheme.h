@@ -62,6 +62,7 @@ private:
     struct Theme {
         std::vector<Directory> directories;
         QStringList inherits;
+        QStringList roots;  // the theme's folder in each icon folder that has one
     };
 
     const Theme& theme(const QString& name) const;
