@@ -5,6 +5,8 @@
 #include <Zintor/Localization.h>
 #include <Zintor/X11DesktopServices.h>
 
+#include "ToolkitGuards.h"
+
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -31,6 +34,21 @@ void dropLoginMark(int& argc, char** argv)
             argv[index] = argv[index + 1];
         }
         --argc;
+    }
+}
+
+QtMessageHandler toolkitMessages = nullptr;
+
+// Qt ends the process with an abort when its platform plugin or display cannot be had; the
+// rest of what it says goes on as before.
+void refuseToolkitFailure(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("Pellix needs an X11 display: Qt could not start its xcb platform plugin.\n", stderr);
+        std::_Exit(1);
+    }
+    if (toolkitMessages) {
+        toolkitMessages(type, context, message);
     }
 }
 
@@ -53,17 +71,33 @@ int main(int argc, char** argv)
         return *status;
     }
 
+    // Everything of Pellix but its windows talks to the X server itself, so another platform
+    // plugin would leave those pieces without a connection of Qt's.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    const QByteArray platformName =
+        Zintor::toolkitSwitch(argc, argv, "-platform").value_or(qgetenv("QT_QPA_PLATFORM")).split(':').front();
+    if (platformName != "xcb") {
+        std::fprintf(stderr, "Pellix needs Qt's xcb platform plugin, not \"%s\".\n", platformName.constData());
+        return 1;
+    }
+    // Pellix's own connections go where Qt's goes.
+    if (const std::optional<QByteArray> display = Zintor::toolkitSwitch(argc, argv, "-display")) {
+        qputenv("DISPLAY", *display);
+    }
     // Qt aborts without its display; say what is missing instead.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !platform::x11DisplayAvailable()) {
+    if (!platform::x11DisplayAvailable()) {
         std::fprintf(stderr, "Pellix needs an X11 display: none answers at DISPLAY=\"%s\".\n",
                      qgetenv("DISPLAY").constData());
         return 1;
     }
 
+    Zintor::keepToolkitFromOutsideFiles();
+    toolkitMessages = qInstallMessageHandler(refuseToolkitFailure);
     QApplication application(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
+    Zintor::keepIconLoaderFromOutsideFiles();
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
     QApplication::setOrganizationDomain(QStringLiteral("corvane.com"));
     QApplication::setApplicationName(QStringLiteral("Pellix"));

@@ -72,6 +72,38 @@ TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWha
     EXPECT_FALSE(QFile::exists(sandbox.socket()));
 }
 
+struct PlatformCase {
+    const char* name;
+    const char* platformVariable;  // null: left unset
+    QStringList arguments;
+};
+
+// Pellix needs xcb and its display; whatever else it is given, it says so in one line.
+TEST(PellixProcessTest, AnotherPlatformOrAnUnreachableDisplayIsRefusedInOneLine)
+{
+    const std::vector<PlatformCase> cases{
+        {"offscreen plugin with a display", "offscreen", {}},
+        {"minimal plugin with a display", "minimal", {}},
+        {"a plugin that does not exist", nullptr, {QStringLiteral("-platform"), QStringLiteral("nope")}},
+        {"a display that does not exist", nullptr, {QStringLiteral("-display"), QStringLiteral("nowhere:0")}},
+        {"the same, spelt with two dashes", nullptr, {QStringLiteral("--display"), QStringLiteral("nowhere:0")}},
+    };
+    for (const PlatformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        QProcessEnvironment environment = sandbox.environment();
+        if (c.platformVariable) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(c.platformVariable));
+        }
+        Pellix copy(environment, c.arguments + QStringList{QStringLiteral("--launched-as-login-item")});
+        EXPECT_EQ(copy.waitForExit(), 1) << "ended by a signal, or still running";
+        const QString error = copy.errorOutput();
+        EXPECT_EQ(error.count(u'\n'), 1) << error.toStdString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Pellix needs "))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(sandbox.socket()));
+    }
+}
+
 TEST(PellixProcessTest, TheUpdateHelperEndsWithZeroWithoutADisplay)
 {
     // The helper acts on its own bundle, so it runs from a copy.

@@ -6,7 +6,13 @@
 
 namespace ZintorCore {
 
-ApplicationIconCache::ApplicationIconCache(FileIcon fileIcon) : fileIcon_(std::move(fileIcon)) {}
+ApplicationIconCache::ApplicationIconCache(FileIcon fileIcon, platform::Scheduler& mainScheduler,
+                                           std::unique_ptr<platform::SerialQueue> queue)
+    : fileIcon_(std::move(fileIcon)), scheduler_(mainScheduler), queue_(std::move(queue))
+{
+}
+
+ApplicationIconCache::~ApplicationIconCache() = default;
 
 void ApplicationIconCache::retain(const std::vector<platform::ApplicationIconIdentity>& identities)
 {
@@ -20,18 +26,36 @@ QImage ApplicationIconCache::cachedIcon(const platform::ApplicationIconIdentity&
     return stored == icons_.end() ? QImage() : stored->second;
 }
 
-QImage ApplicationIconCache::load(const platform::ApplicationIconIdentity& identity, const Fallback& fallback)
+void ApplicationIconCache::lookUpFileIcons(std::vector<platform::ApplicationIconIdentity> identities,
+                                           std::function<void(FileIcons)> completion)
+{
+    queue_->async([&fileIcon = fileIcon_, &scheduler = scheduler_, identities = std::move(identities),
+                   completion = std::move(completion)]() mutable {
+        FileIcons found;
+        for (const platform::ApplicationIconIdentity& identity : identities) {
+            if (!identity.bundleURL || !QFileInfo::exists(*identity.bundleURL))
+                continue;
+            if (QImage image = fileIcon(*identity.bundleURL); !image.isNull())
+                found.emplace(identity, std::move(image));
+        }
+        // Handed over even when nothing was found, so that the completion and what it holds
+        // are released on the main thread.
+        scheduler.post([found = std::move(found), completion = std::move(completion)]() mutable {
+            completion(std::move(found));
+        });
+    });
+}
+
+QImage ApplicationIconCache::load(const platform::ApplicationIconIdentity& identity, const FileIcons& fileIcons,
+                                  const Fallback& fallback)
 {
     if (const auto stored = icons_.find(identity); stored != icons_.end())
         return stored->second;
 
-    QImage image;
-    if (identity.bundleURL && QFileInfo::exists(*identity.bundleURL))
-        image = fileIcon_(*identity.bundleURL);
+    const auto looked = fileIcons.find(identity);
     // A desktop entry whose Icon resolves to nothing gives no image; the application's own
     // icon is then better than the placeholder.
-    if (image.isNull())
-        image = fallback();
+    QImage image = looked != fileIcons.end() ? looked->second : fallback();
     if (image.isNull())
         return {};
 

@@ -35,14 +35,16 @@ ApplicationSwitcherController::ApplicationSwitcherController(ApplicationSwitcher
                                                              platform::Scheduler& scheduler,
                                                              platform::WindowAccess& windows,
                                                              std::function<double()> doubleClickInterval,
-                                                             pid_t ownProcessIdentifier)
+                                                             pid_t ownProcessIdentifier,
+                                                             std::unique_ptr<platform::SerialQueue> iconQueue)
     : panel_(panel),
       workspace_(workspace),
       scheduler_(scheduler),
       doubleClickInterval_(std::move(doubleClickInterval)),
       ownProcessIdentifier_(ownProcessIdentifier),
       activationCoordinator_(workspace, scheduler, windows),
-      iconCache_([&workspace](const QString& path) { return workspace.iconForFile(path); }),
+      iconCache_([&workspace](const QString& path) { return workspace.iconForFile(path); }, scheduler,
+                 std::move(iconQueue)),
       schedule_([&scheduler](double seconds, std::function<void()> block) { scheduler.after(seconds, std::move(block)); })
 {
     panel_.model().setOnSelect(whileAlive([this](ProcessID pid) { select(pid); }));
@@ -332,7 +334,9 @@ ApplicationSwitcherController::cachedIcons(const std::vector<ApplicationHandle>&
     return cached;
 }
 
-// The panel is already on screen with the cached icons; the rest load on a later turn.
+// The panel is already on screen with the cached icons; the rest load on a later turn. The
+// file icons are looked up off the main thread, so that no icon theme or desktop entry on
+// disk can hold up a session; what they give is taken in on the main thread.
 void ApplicationSwitcherController::fillMissingIcons(std::vector<ApplicationHandle> missing, IconMap icons,
                                                      std::uint64_t sessionIdentity)
 {
@@ -341,16 +345,29 @@ void ApplicationSwitcherController::fillMissingIcons(std::vector<ApplicationHand
     scheduler_.post(whileAlive([this, missing = std::move(missing), icons = std::move(icons), sessionIdentity]() mutable {
         if (sessionIdentity_ != sessionIdentity || !session_)
             return;
-        for (const ApplicationHandle& application : missing) {
-            const ProcessID pid = application->processIdentifier();
-            if (application->isTerminated() || !lists(pid))
-                continue;
-            QImage image = iconCache_.load(application->iconIdentity(), [&application] { return application->icon(); });
-            if (!image.isNull())
-                icons.insert(pid, std::move(image));
-        }
-        if (sessionIdentity_ == sessionIdentity)
-            panel_.update(icons);
+        std::erase_if(missing, [this](const ApplicationHandle& application) {
+            return application->isTerminated() || !lists(application->processIdentifier());
+        });
+        std::vector<platform::ApplicationIconIdentity> identities;
+        for (const ApplicationHandle& application : missing)
+            identities.push_back(application->iconIdentity());
+        iconCache_.lookUpFileIcons(
+            std::move(identities),
+            whileAlive([this, missing = std::move(missing), icons = std::move(icons),
+                        sessionIdentity](const ApplicationIconCache::FileIcons& fileIcons) mutable {
+                if (sessionIdentity_ != sessionIdentity || !session_)
+                    return;
+                for (const ApplicationHandle& application : missing) {
+                    const ProcessID pid = application->processIdentifier();
+                    if (application->isTerminated() || !lists(pid))
+                        continue;
+                    QImage image = iconCache_.load(application->iconIdentity(), fileIcons,
+                                                   [&application] { return application->icon(); });
+                    if (!image.isNull())
+                        icons.insert(pid, std::move(image));
+                }
+                panel_.update(icons);
+            }));
     }));
 }
 

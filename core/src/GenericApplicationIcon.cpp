@@ -1,23 +1,12 @@
 #include "GenericApplicationIcon.h"
 
-#include <QIcon>
-
 namespace ZintorCore {
 
-const QImage& genericApplicationIcon(int pixels)
+const QImage& genericApplicationIcon()
 {
-    static QImage icon;
-    // Keyed by the size asked for, not the size given: a theme or the built-in image may
-    // come out smaller, and must not be loaded again on every paint.
-    static int loadedFor = 0;
-    if (icon.isNull() || loadedFor < pixels) {
-        loadedFor = pixels;
-        const QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-        icon = themed.isNull() ? QImage() : themed.pixmap(pixels, pixels).toImage();
-        if (icon.isNull()) {
-            icon = QImage(QStringLiteral(":/ZintorCore/generic-application.png"));
-        }
-    }
+    // Artwork of our own, never the icon theme's: the panel paints this on the first
+    // Super+Tab, and a theme file that blocks its reader would hang that paint for good.
+    static const QImage icon(QStringLiteral(":/ZintorCore/generic-application.png"));
     return icon;
 }
 

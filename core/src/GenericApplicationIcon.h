@@ -4,9 +4,8 @@
 
 namespace ZintorCore {
 
-// The icon of an application whose own icon is not known (yet): the icon theme's generic
-// executable, else the one built into the library. Square; loaded once for the largest size
-// asked for so far.
-const QImage& genericApplicationIcon(int pixels);
+// The icon of an application whose own icon is not known (yet), built into the library.
+// Square; read from the library's resources, never from the disk.
+const QImage& genericApplicationIcon();
 
 }  // namespace ZintorCore

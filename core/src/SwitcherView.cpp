@@ -173,7 +173,7 @@ const QImage& SwitcherView::iconFor(ProcessID id)
     if (found == model_.icons().cend() || found->isNull()) {
         // Kept apart from the icons' copies, which go whenever the icon map changes.
         if (scaledGenericIcon_.width() != pixels) {
-            scaledGenericIcon_ = genericApplicationIcon(pixels)
+            scaledGenericIcon_ = genericApplicationIcon()
                                      .scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }

@@ -1,6 +1,8 @@
 #include <ZintorCore/ApplicationIconCache.h>
 #include "Samples.h"
 
+#include <platform/ManualScheduler.h>
+
 #include <QColor>
 #include <QTemporaryFile>
 
@@ -24,10 +26,15 @@ class IconCacheTest : public testing::Test {
 protected:
     IconCacheTest() { EXPECT_TRUE(bundle.open()); }
 
-    // Counts what the cache asked for.
+    // Looks the file icon up as the switcher does, then loads; counts what the cache asked for.
     QImage load(const ApplicationIconIdentity& identity)
     {
-        return cache.load(identity, [this] {
+        ApplicationIconCache::FileIcons found;
+        if (cache.cachedIcon(identity).isNull()) {
+            cache.lookUpFileIcons({identity}, [&found](ApplicationIconCache::FileIcons icons) { found = std::move(icons); });
+            EXPECT_EQ(scheduler.runPosted(), 1) << "the look-up answers on the main thread";
+        }
+        return cache.load(identity, found, [this] {
             ++fallbacks;
             return fallbackImage;
         });
@@ -46,10 +53,11 @@ protected:
     QImage fallbackImage = filled(Qt::red);
     int fileIcons = 0;
     int fallbacks = 0;
+    platform::ManualScheduler scheduler;
     ApplicationIconCache cache{[this](const QString&) {
         ++fileIcons;
         return fileImage;
-    }};
+    }, scheduler, platform::makeInlineQueue()};
 };
 
 struct SourceCase {

@@ -12,7 +12,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,7 +100,7 @@ protected:
     platform::SimulatedDesktop desktop;
     testing_support::RecordingPresenter panel;
     ApplicationSwitcherController controller{panel, desktop.workspace(), scheduler, desktop.windowAccess(),
-                                             [] { return doubleClickInterval; }, ownPid};
+                                             [] { return doubleClickInterval; }, ownPid, platform::makeInlineQueue()};
     std::vector<std::string> events;
     std::vector<Failure> failures;
     std::vector<ProcessID> requests;
@@ -384,7 +390,11 @@ TEST_P(QuitWhileOpenTest, TheEntryGoesAndItsPlaceIsSelected)
     else
         scheduler.advance(0.1);
     EXPECT_EQ(session(), GetParam().left);
-    EXPECT_EQ(panel.calls.back(), GetParam().lastPanelCall);
+    // The first session's icons may arrive after the removal, from the icon queue.
+    const auto lastSessionCall = std::find_if(panel.calls.rbegin(), panel.calls.rend(),
+                                              [](const std::string& call) { return !call.starts_with("icons:"); });
+    ASSERT_NE(lastSessionCall, panel.calls.rend());
+    EXPECT_EQ(*lastSessionCall, GetParam().lastPanelCall);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QuitWhileOpenTest, testing::Values(
@@ -581,6 +591,112 @@ TEST_F(IconTest, AnApplicationThatQuitBeforeTheFillIsSkipped)
     quit(200);
     scheduler.runPosted();
     EXPECT_EQ(panel.calls.back(), "icons: 100 300");
+}
+
+// The simulated workspace, whose file icons wait until the test lets them go, as a look-up
+// in a huge icon theme or on a slow disk would.
+class HeldFileIcons final : public platform::Workspace {
+public:
+    explicit HeldFileIcons(platform::Workspace& workspace) : workspace_(workspace) {}
+
+    std::shared_ptr<platform::RunningApplication> runningApplication(pid_t pid) override
+    {
+        return workspace_.runningApplication(pid);
+    }
+    void openApplication(const platform::RunningApplication& application, OpenHandler handler) override
+    {
+        workspace_.openApplication(application, std::move(handler));
+    }
+    std::vector<std::shared_ptr<platform::RunningApplication>> runningApplications() override
+    {
+        return workspace_.runningApplications();
+    }
+    std::shared_ptr<platform::RunningApplication> frontmostApplication() override
+    {
+        return workspace_.frontmostApplication();
+    }
+    QImage iconForFile(const QString& bundleLocator) override
+    {
+        std::unique_lock lock(mutex_);
+        ++lookUps_;
+        changed_.notify_all();
+        // Bounded, so that a look-up made on the main thread fails the test instead of hanging it.
+        changed_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+        return workspace_.iconForFile(bundleLocator);
+    }
+    ObserverToken addObserver(platform::WorkspaceEvent event, Observer observer) override
+    {
+        return workspace_.addObserver(event, std::move(observer));
+    }
+    void removeObserver(ObserverToken token) override { workspace_.removeObserver(token); }
+
+    bool waitForLookUps(int count)
+    {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return lookUps_ >= count; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    platform::Workspace& workspace_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int lookUps_ = 0;
+    bool released_ = false;
+};
+
+// Polls the scheduler for the answers of the worker; true once count tasks were run.
+bool runPostedUntil(platform::ManualScheduler& scheduler, int count)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int run = 0; run < count && std::chrono::steady_clock::now() < deadline;) {
+        run += scheduler.runPosted();
+        std::this_thread::yield();
+    }
+    return scheduler.pendingCount() == 0 && std::chrono::steady_clock::now() < deadline;
+}
+
+TEST(IconLookUpTest, SessionsOpenAndCloseWhileAFileIconLookUpHangsOffTheMainThread)
+{
+    platform::ManualScheduler scheduler;
+    platform::SimulatedDesktop desktop;
+    QTemporaryFile bundle;
+    ASSERT_TRUE(bundle.open());
+    for (const auto& [pid, name] : std::vector<std::pair<pid_t, QString>>{{100, "Alpha"}, {200, "Beta"}}) {
+        platform::SimulatedApplication application;
+        application.pid = pid;
+        application.name = name;
+        application.active = pid == 100;
+        application.bundleLocator = bundle.fileName().toStdString();
+        desktop.add(application);
+    }
+    desktop.setFileIcon(bundle.fileName(), filled(Qt::blue));
+    HeldFileIcons workspace(desktop.workspace());
+    testing_support::RecordingPresenter panel;
+    {
+        ApplicationSwitcherController controller{panel, workspace, scheduler, desktop.windowAccess(),
+                                                 [] { return doubleClickInterval; }, ownPid};
+        ASSERT_TRUE(controller.route(KeyboardGesture::Tab{false}));
+        scheduler.runPosted();
+        ASSERT_TRUE(workspace.waitForLookUps(1)) << "the look-up never started";
+        controller.dismiss();
+        ASSERT_TRUE(controller.route(KeyboardGesture::Tab{false}));
+        scheduler.runPosted();
+        EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] icons:", "hide", "show 100 [200] icons:"))
+            << "the main thread went on while the look-up was held";
+
+        workspace.release();
+        // The first session's answer, then the second's look-up and answer.
+        ASSERT_TRUE(runPostedUntil(scheduler, 2));
+        EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] icons:", "hide", "show 100 [200] icons:", "icons: 100 200"))
+            << "only the open session takes the icons";
+        EXPECT_EQ(panel.lastIcons.value(200).pixelColor(0, 0), QColor(Qt::blue));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -26,6 +27,11 @@ const QString kFallbackTheme = QStringLiteral("hicolor");
 const QStringList kToolkitFallbackThemes = {QStringLiteral("Adwaita")};
 constexpr std::size_t kMaxGtkSettingsBytes = 64 * 1024;
 const QStringList kIconExtensions = {QStringLiteral(".png"), QStringLiteral(".svg"), QStringLiteral(".xpm")};
+// Real themes have a few hundred folders and a few thousand icons in one; a theme from outside
+// may claim far more, and every folder a look-up visits is listed and kept.
+constexpr int kMaxThemeDirectories = 1024;
+constexpr int kMaxListedFolders = 4096;
+constexpr int kMaxListingNames = 16384;
 
 // A theme or icon name must not reach outside the folder it is looked up in.
 bool isPlainName(const QString& name)
@@ -135,6 +141,7 @@ void IconTheme::refresh()
 {
     m_themes.clear();
     m_listings.clear();
+    m_found.clear();
 }
 
 const IconTheme::Theme& IconTheme::theme(const QString& name) const
@@ -142,29 +149,52 @@ const IconTheme::Theme& IconTheme::theme(const QString& name) const
     if (const auto found = m_themes.constFind(name); found != m_themes.constEnd())
         return *found;
     Theme& theme = m_themes[name];
+    // A theme's folders may be spread over several icon folders; those without it are never
+    // listed, which spares a huge theme's thousands of folders in each of them.
+    for (const QString& folder : m_themeFolders)
+        if (QFileInfo(folder + QLatin1Char('/') + name).isDir())
+            theme.roots << folder + QLatin1Char('/') + name;
     for (const QString& folder : m_themeFolders) {
         const std::optional<QByteArray> index =
             readBoundedFile(folder + QLatin1Char('/') + name + QStringLiteral("/index.theme"), kMaxThemeIndexBytes);
         if (!index)
             continue;
-        QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
+        // The header names the folders; only the groups of those kept are collected, so that
+        // an index of thousands of groups costs no more than the folders it may list.
+        QByteArrayList directoryNames;
+        QHash<QByteArray, QByteArray> header;
         readKeyFile(*index, [&](const KeyFileLine& line) {
-            if (line.locale.isEmpty())
+            if (line.locale.isEmpty() && line.group == "Icon Theme")
+                header.insert(line.key, line.value);
+        });
+        theme.inherits = splitList(header.value("Inherits"));
+        // Walked rather than split: the list may be far longer than what is kept of it.
+        const QByteArray directories = header.value("Directories");
+        for (qsizetype start = 0; start <= directories.size() && directoryNames.size() < kMaxThemeDirectories;) {
+            qsizetype end = directories.indexOf(',', start);
+            if (end < 0)
+                end = directories.size();
+            const QByteArray trimmed = directories.mid(start, end - start).trimmed();
+            if (!trimmed.isEmpty() && !trimmed.contains("..") && !directoryNames.contains(trimmed))
+                directoryNames << trimmed;
+            start = end + 1;
+        }
+        QHash<QByteArray, QHash<QByteArray, QByteArray>> groups;
+        const QSet<QByteArray> wanted(directoryNames.begin(), directoryNames.end());
+        readKeyFile(*index, [&](const KeyFileLine& line) {
+            if (line.locale.isEmpty() && wanted.contains(line.group))
                 groups[line.group].insert(line.key, line.value);
         });
-        const auto& header = groups.value("Icon Theme");
-        theme.inherits = splitList(header.value("Inherits"));
-        for (const QByteArray& directoryName : header.value("Directories").split(',')) {
-            const QByteArray trimmed = directoryName.trimmed();
-            const auto group = groups.constFind(trimmed);
-            if (trimmed.isEmpty() || trimmed.contains("..") || group == groups.constEnd())
+        for (const QByteArray& directoryName : directoryNames) {
+            const auto group = groups.constFind(directoryName);
+            if (group == groups.constEnd())
                 continue;
             const int nominal = toInt(group->value("Size"), 0);
             if (nominal == 0)
                 continue;
             const int scale = toInt(group->value("Scale"), 1);
             const QByteArray type = group->value("Type", "Threshold");
-            Directory directory{QString::fromUtf8(trimmed), nominal, nominal, type == "Scalable"};
+            Directory directory{QString::fromUtf8(directoryName), nominal, nominal, type == "Scalable"};
             if (type == "Scalable") {
                 directory.minSize = toInt(group->value("MinSize"), nominal);
                 directory.maxSize = toInt(group->value("MaxSize"), nominal);
@@ -205,8 +235,14 @@ const QSet<QString>& IconTheme::listing(const QString& folder) const
 {
     if (const auto found = m_listings.constFind(folder); found != m_listings.constEnd())
         return *found;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Readable);
-    return m_listings[folder] = QSet<QString>(names.begin(), names.end());
+    // Past the budget a folder counts as empty: the look-up stays bounded in time and memory.
+    static const QSet<QString> unlisted;
+    if (m_listings.size() >= kMaxListedFolders)
+        return unlisted;
+    QSet<QString> names;
+    for (QDirIterator it(folder, QDir::Files | QDir::Readable); it.hasNext() && names.size() < kMaxListingNames;)
+        names.insert(it.nextFileInfo().fileName());
+    return m_listings[folder] = std::move(names);
 }
 
 QString IconTheme::findInFolder(const QString& folder, const QString& name) const
@@ -223,7 +259,8 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
     // On a tie of ranks the theme's own order decides.
     Rank bestRank{std::numeric_limits<int>::max(), 0, false};
     QString best;
-    for (const Directory& directory : theme(themeName).directories) {
+    const Theme& themed = theme(themeName);
+    for (const Directory& directory : themed.directories) {
         Rank rank;
         if (size >= directory.minSize && size <= directory.maxSize)
             rank = {0, 0, directory.scalable};
@@ -233,9 +270,8 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
             rank = {2, size - directory.maxSize, directory.scalable};
         if (!(rank < bestRank))
             continue;
-        for (const QString& folder : m_themeFolders) {
-            const QString path =
-                findInFolder(folder + QLatin1Char('/') + themeName + QLatin1Char('/') + directory.path, name);
+        for (const QString& root : themed.roots) {
+            const QString path = findInFolder(root + QLatin1Char('/') + directory.path, name);
             if (!path.isEmpty()) {
                 bestRank = rank;
                 best = path;
@@ -247,6 +283,16 @@ IconTheme::Found IconTheme::findInTheme(const QString& themeName, const QString&
 }
 
 QString IconTheme::findIconFile(const QString& icon, int size) const
+{
+    // A miss costs the most (every folder of every theme), and an application asks again
+    // each time it is launched: both answers are kept.
+    const auto key = qMakePair(icon, size);
+    if (const auto found = m_found.constFind(key); found != m_found.constEnd())
+        return *found;
+    return m_found[key] = lookUp(icon, size);
+}
+
+QString IconTheme::lookUp(const QString& icon, int size) const
 {
     if (QDir::isAbsolutePath(icon))
         return QFileInfo(icon).isFile() ? QDir::cleanPath(icon) : QString();

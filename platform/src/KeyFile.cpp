@@ -55,8 +55,14 @@ void readKeyFile(const QByteArray& text, const std::function<void(const KeyFileL
     QByteArray group;
     bool inGroup = false;
     QByteArray key, locale, value;
-    for (const QByteArray& rawLine : text.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
+    // Line by line rather than split: a file from outside may hold tens of thousands of lines,
+    // and all of them at once would cost many times the file's size.
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = QByteArrayView(text).sliced(start, end - start).trimmed().toByteArray();
+        start = end + 1;
         if (line.isEmpty() || line.startsWith('#'))
             continue;
         if (line.startsWith('[')) {

@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -75,15 +77,21 @@ InstanceRegistry::Claim LocalInstanceRegistry::claim()
     if (!lock_) {
         return Claim::heldByOther;
     }
-    listen(*place);
+    // A holder no later copy can reach would run on unseen, and every later start would end
+    // asking it in vain: without its socket, the claim fails and says why.
+    if (!listen(*place)) {
+        lock_.reset();
+        return Claim::unavailable;
+    }
     return Claim::held;
 }
 
-void LocalInstanceRegistry::listen(const std::filesystem::path& place)
+bool LocalInstanceRegistry::listen(const std::filesystem::path& place)
 {
     socketFolder_ = openSocketFolder(place);
     if (!socketFolder_) {
-        return;  // still the one instance; later copies just cannot reach us
+        failure_ = QString::fromStdString(place.string()) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
     const QString socketPath = socketPathIn(socketFolder_);
     // Only the lock holder gets here, so a socket file left behind is a dead holder's.
@@ -92,10 +100,13 @@ void LocalInstanceRegistry::listen(const std::filesystem::path& place)
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(server_.get(), &QLocalServer::newConnection, server_.get(), [this] { accept(); });
     if (!server_->listen(socketPath)) {
-        // Still the one instance (the lock says so); later copies just cannot reach us.
+        failure_ = QString::fromStdString((place / "instance.socket").string()) + QStringLiteral(": ") +
+                   server_->errorString();
         server_.reset();
         socketFolder_ = FileDescriptor();
+        return false;
     }
+    return true;
 }
 
 void LocalInstanceRegistry::accept()

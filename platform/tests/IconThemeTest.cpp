@@ -210,6 +210,25 @@ TEST_F(IconThemeTest, NewFilesAppearAfterRefresh)
     EXPECT_EQ(lookup.findIconFile("later", 48), icons.filePath("hicolor/48x48/apps/later.png"));
 }
 
+// A theme from outside may name tens of thousands of folders; a look-up lists a bounded number
+// of them, so that even a miss costs bounded work and memory.
+TEST_F(IconThemeTest, AHugeThemeIsReadOnlyAsFarAsItsBound)
+{
+    QByteArray index = "[Icon Theme]\nDirectories=";
+    QByteArray groups;
+    for (int folder = 0; folder < 20000; ++folder) {
+        index += (folder ? "," : "") + QByteArray::number(folder);
+        groups += "[" + QByteArray::number(folder) + "]\nSize=48\nType=Fixed\n";
+    }
+    write(icons, "Huge/index.theme", index + "\n" + groups);
+    write(icons, "Huge/10/early.png", png(48, kGreen));
+    write(icons, "Huge/19999/late.png", png(48, kGreen));
+    const IconTheme lookup = theme("Huge");
+    EXPECT_EQ(lookup.findIconFile("early", 48), icons.filePath("Huge/10/early.png"));
+    EXPECT_TRUE(lookup.findIconFile("late", 48).isEmpty()) << "past the bound";
+    EXPECT_TRUE(lookup.findIconFile("nowhere", 48).isEmpty());
+}
+
 TEST_F(IconThemeTest, ToolkitFallbackAndLargerImagesWinOverSmallOnes)
 {
     write(moreIcons, "Adwaita/index.theme",

@@ -3,6 +3,7 @@
 #include <EventLoopWait.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -118,6 +119,20 @@ TEST_F(LocalInstanceRegistryTest, TheHolderReplacesASocketLeftBehind)
     ASSERT_EQ(holder.claim(), Claim::held);
     sendRaw("reopen\n");
     EXPECT_TRUE(pellix::testing::processEventsUntil([&] { return reopened; }));
+}
+
+// Something no socket can replace where the socket belongs: the claim fails with the reason,
+// and gives the lock back for a later start.
+TEST_F(LocalInstanceRegistryTest, ASocketThatCannotBeMadeFailsTheClaim)
+{
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime + QStringLiteral("/com.corvane.zintor")).constData(), 0700), 0);
+    ASSERT_TRUE(QDir().mkpath(socketPath() + QStringLiteral("/in-the-way")));
+    platform::LocalInstanceRegistry registry(bundle);
+    EXPECT_EQ(registry.claim(), Claim::unavailable);
+    EXPECT_TRUE(registry.failure().contains(socketPath())) << registry.failure().toStdString();
+    ASSERT_TRUE(QDir(socketPath()).removeRecursively());
+    platform::LocalInstanceRegistry later(bundle);
+    EXPECT_EQ(later.claim(), Claim::held);
 }
 
 TEST_F(LocalInstanceRegistryTest, ARuntimeFolderOthersCanReachIsRefused)

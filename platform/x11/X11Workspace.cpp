@@ -145,6 +145,7 @@ public:
         return tracked ? tracked->application : nullptr;
     }
 
+    // Runs on the switcher's icon queue: the icon theme is this call's alone.
     QImage iconForFile(const QString& bundleLocator) override {
         if (bundleLocator.isEmpty())
             return {};

@@ -11,6 +11,7 @@
 
 #include <platform/RunningApplication.h>
 #include <platform/Scheduler.h>
+#include <platform/SerialQueue.h>
 #include <platform/WindowAccess.h>
 #include <platform/Workspace.h>
 
@@ -45,11 +46,14 @@ public:
     using RequestActivation = std::function<void(ProcessID pid, ActivationCompletion completion)>;
 
     // panel, workspace, scheduler and windows must outlive the controller. doubleClickInterval
-    // gives the desktop's double-click interval in seconds.
+    // gives the desktop's double-click interval in seconds. The workspace's file icons are
+    // looked up on iconQueue.
     ApplicationSwitcherController(ApplicationSwitcherPresenting& panel, platform::Workspace& workspace,
                                   platform::Scheduler& scheduler, platform::WindowAccess& windows,
                                   std::function<double()> doubleClickInterval,
-                                  pid_t ownProcessIdentifier = getpid());
+                                  pid_t ownProcessIdentifier = getpid(),
+                                  std::unique_ptr<platform::SerialQueue> iconQueue =
+                                      platform::makeWorkerQueue("zintor-icons"));
     ~ApplicationSwitcherController() override;
 
     ApplicationSwitcherController(const ApplicationSwitcherController&) = delete;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPair>
 #include <QImage>
 #include <QSet>
 #include <QString>
@@ -30,8 +31,10 @@ QString desktopIconThemeName(const std::optional<QString>& published);
 // Finds application icons by name the way desktops do: in the chosen theme, the themes it
 // inherits, "hicolor" and the themes toolkits fall back to (Adwaita) when installed, then
 // in the plain pixmap folders. A theme that has the icon only smaller than asked yields to
-// a later one that has it large enough or scalable. Theme indexes and folder listings are
-// read on first use and kept until refresh(). One thread at a time.
+// a later one that has it large enough or scalable. Theme indexes, folder listings and the
+// answer for each icon (found or not) are read on first use and kept until refresh(); how
+// many folders a theme names, how many are listed and how many names a listing keeps are
+// bounded. It reads the disk: one thread at a time, off the main thread.
 class IconTheme {
 public:
     // themeFolders hold one folder per theme (e.g. ~/.icons, /usr/share/icons), most
@@ -59,6 +62,7 @@ private:
     struct Theme {
         std::vector<Directory> directories;
         QStringList inherits;
+        QStringList roots;  // the theme's folder in each icon folder that has one
     };
 
     const Theme& theme(const QString& name) const;
@@ -73,12 +77,14 @@ private:
     Found findInTheme(const QString& themeName, const QString& name, int size) const;
     QString findInFolder(const QString& folder, const QString& name) const;
     const QSet<QString>& listing(const QString& folder) const;
+    QString lookUp(const QString& icon, int size) const;
 
     QString m_themeName;
     QStringList m_themeFolders;
     QStringList m_pixmapFolders;
     mutable QHash<QString, Theme> m_themes;
     mutable QHash<QString, QSet<QString>> m_listings;
+    mutable QHash<QPair<QString, int>, QString> m_found;
 };
 
 }  // namespace platform

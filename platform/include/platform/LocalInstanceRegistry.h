@@ -17,8 +17,9 @@ namespace platform {
 
 // The registry as a lock on "<runtime>/<bundle id>/instance.lock" in the user's runtime folder
 // (userRuntimeDirectory()) with a local socket beside it. The holder listens on the socket
-// (owner only); a request counts only when it comes from a process of the same user and reads
-// exactly "reopen\n". Main thread only; needs a Qt event loop to hear requests.
+// (owner only); a claim whose socket cannot be made is unavailable, the lock given back; a
+// request counts only when it comes from a process of the same user and reads exactly
+// "reopen\n". Main thread only; needs a Qt event loop to hear requests.
 class LocalInstanceRegistry final : public InstanceRegistry {
 public:
     explicit LocalInstanceRegistry(QString bundleIdentifier);
@@ -32,7 +33,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> folder();
-    void listen(const std::filesystem::path& place);
+    bool listen(const std::filesystem::path& place);
     void accept();
 
     QString bundleIdentifier_;

@@ -46,7 +46,8 @@ public:
     // The application in front; null when none is (the desktop has the focus).
     virtual std::shared_ptr<RunningApplication> frontmostApplication() = 0;
     // The icon a bundle locator stands for (on Linux the Icon of the desktop entry at that
-    // path); null when it names none that can be loaded.
+    // path); null when it names none that can be loaded. It reads the disk, so it is called
+    // off the main thread, one call at a time, and touches nothing else of the workspace.
     virtual QImage iconForFile(const QString& bundleLocator) = 0;
 
     // Observers are called on the main thread, in the order they were added.
