@@ -5,18 +5,23 @@
 #include <PellixProcess.h>
 #include <Trayer.h>
 
-#include "Xdotool.h"
+#include <FixtureClient.h>
+#include <XTestKeyboard.h>
 
 #include <QDir>
-#include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,19 +42,51 @@ bool waitForFile(const QString& path)
     return processEventsUntil([&] { return QFile::exists(path); }, 10000);
 }
 
-// The process's windows on screen.
-QStringList visibleWindows(qint64 pid)
+// The process's windows on screen (viewable, at any depth of the tree, marked with its pid),
+// with their place in root coordinates.
+std::vector<QRect> visibleWindows(qint64 pid)
 {
-    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)})
-        .value_or(QString())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    std::vector<QRect> found;
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return found;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t pidAtom = pellix::testing::internAtom(connection, "_NET_WM_PID");
+    std::vector<xcb_window_t> pending{root};
+    while (!pending.empty()) {
+        const xcb_window_t window = pending.back();
+        pending.pop_back();
+        if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
+            const xcb_window_t* children = xcb_query_tree_children(tree);
+            pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
+            std::free(tree);
+        }
+        auto* attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        if (!viewable || pellix::testing::readCardinal(connection, window, pidAtom) != pid) {
+            continue;
+        }
+        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        auto* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        if (geometry && origin) {
+            found.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        }
+        std::free(geometry);
+        std::free(origin);
+    }
+    xcb_disconnect(connection);
+    return found;
 }
 
 // Whether a window of the process is on screen.
 bool showsWindow(qint64 pid)
 {
-    return !visibleWindows(pid).isEmpty();
+    return !visibleWindows(pid).empty();
 }
 
 TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWhatIsMissing)
@@ -137,25 +174,12 @@ TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
 // The middle of the process's docked tray icon: its only visible window after a login launch.
 std::optional<QPoint> trayIconCentre(qint64 pid)
 {
-    const QStringList windows = visibleWindows(pid);
-    if (windows.size() != 1) {
-        return std::nullopt;
-    }
-    QMap<QString, int> values;
-    const QString geometry =
-        xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).value_or(QString());
-    for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2) {
-            values.insert(pair[0], pair[1].toInt());
-        }
-    }
+    const std::vector<QRect> windows = visibleWindows(pid);
     // Undocked, the icon's window would stand at the origin; trayer is on the right.
-    if (values.value(QStringLiteral("X")) < 100 || values.value(QStringLiteral("WIDTH")) <= 0) {
+    if (windows.size() != 1 || windows.front().x() < 100 || windows.front().isEmpty()) {
         return std::nullopt;
     }
-    return QPoint(values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
-                  values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2);
+    return windows.front().center();
 }
 
 TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
@@ -169,11 +193,12 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     std::optional<QPoint> icon;
     ASSERT_TRUE(processEventsUntil([&] { return (icon = trayIconCentre(pellix.pid())).has_value(); }, 15000));
 
-    xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+    pellix::testing::XTestKeyboard input;
+    input.click(icon->x(), icon->y());
     // The popover is the process's second visible window; Up wraps to its last row, quit.
     ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000));
-    xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    input.type(XK_Up);
+    input.type(XK_Return);
     EXPECT_EQ(pellix.waitForExit(), 0);
 }
 

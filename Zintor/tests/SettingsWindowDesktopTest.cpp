@@ -13,12 +13,10 @@
 #include <platform/SimulatedLoginItem.h>
 
 #include <AppearanceTestSupport.h>
-#include "Xdotool.h"
 
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
-#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -83,6 +81,13 @@ public:
     {
         pellix::testing::sendRootMessage(connection_, atom("_NET_CLOSE_WINDOW"), window, XCB_CURRENT_TIME, 2);
     }
+    // As another program moves a window: a configure request the window manager carries out.
+    void requestMove(xcb_window_t window, std::int32_t x, std::int32_t y) const
+    {
+        const std::uint32_t position[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        xcb_flush(connection_);
+    }
 
 private:
     xcb_connection_t* connection_;
@@ -125,8 +130,7 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     settings.show();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from minimised";
 
-    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(id), QStringLiteral("120"),
-                         QStringLiteral("90")}));
+    x.requestMove(id, 120, 90);
     ASSERT_TRUE(processEventsUntil([&] { return x.rootPosition(id).x() < 200; }));
     const QPoint moved = x.rootPosition(id);
     x.requestClose(id);

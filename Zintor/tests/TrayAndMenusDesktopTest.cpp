@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <X11/keysym.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -83,25 +82,18 @@ protected:
             10000));
     }
 
-    void fakePointer(std::uint8_t type, std::uint8_t detail, QPoint at = {})
-    {
-        xcb_test_fake_input(input_.connection(), type, detail, XCB_CURRENT_TIME,
-            type == XCB_MOTION_NOTIFY ? input_.root() : XCB_NONE, static_cast<std::int16_t>(at.x()),
-            static_cast<std::int16_t>(at.y()), 0);
-        input_.roundTrip();
-    }
-
     // Opens the popover from the icon and chooses the pause / resume row by keyboard. Both
     // buttons open it; two presses of one button in quick succession would be a double click.
     void choosePauseResume(std::uint8_t button)
     {
-        fakePointer(XCB_MOTION_NOTIFY, 0, app_->statusItem()->geometry().center());
-        fakePointer(XCB_BUTTON_PRESS, button);
+        const QPoint icon = app_->statusItem()->geometry().center();
+        input_.movePointer(icon.x(), icon.y());
+        input_.pressButton(button);
         ASSERT_TRUE(processEventsUntil([] {
             QWidget* popover = OrvelAppAppearance::OrvelMenu::shared().popover();
             return popover && popover->isVisible();
         }));
-        fakePointer(XCB_BUTTON_RELEASE, button);
+        input_.releaseButton(button);
         ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
         input_.type(XK_Down);
         input_.type(XK_Down);
