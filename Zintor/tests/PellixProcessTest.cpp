@@ -193,10 +193,15 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     std::optional<QPoint> icon;
     ASSERT_TRUE(processEventsUntil([&] { return (icon = trayIconCentre(pellix.pid())).has_value(); }, 15000));
 
+    // The press opens the popover, as a user's hand would hold it a moment before letting go.
     pellix::testing::XTestKeyboard input;
-    input.click(icon->x(), icon->y());
+    input.movePointer(icon->x(), icon->y());
+    input.pressButton(1);
     // The popover is the process's second visible window; Up wraps to its last row, quit.
-    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000));
+    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000))
+        << "waited for the popover; windows on screen: " << visibleWindows(pellix.pid()).size()
+        << ", still running: " << pellix.running();
+    input.releaseButton(1);
     input.type(XK_Up);
     input.type(XK_Return);
     EXPECT_EQ(pellix.waitForExit(), 0);

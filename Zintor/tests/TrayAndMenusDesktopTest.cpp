@@ -24,10 +24,20 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 using pellix::testing::processEventsUntil;
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "  " + line + "\n";
+    return text;
+}
 
 // Before the application object exists: a fresh user's folders, no session bus (the toolkit
 // then docks its icon through XEmbed), the X11 platform.
@@ -79,7 +89,23 @@ protected:
                 const QRect screen = QGuiApplication::primaryScreen()->geometry();
                 return !icon.isEmpty() && screen.contains(icon) && icon.left() >= screen.right() - 200;
             },
-            10000));
+            10000))
+            << "waited for the icon to dock at the right of the tray; it stands at "
+            << describe(app_->statusItem()->geometry());
+    }
+
+    static std::string describe(const QRect& place)
+    {
+        return std::to_string(place.x()) + "," + std::to_string(place.y()) + " " + std::to_string(place.width()) + "x" +
+               std::to_string(place.height());
+    }
+
+    // What the keyboard tap reports, for a failure message.
+    std::string tapState() const
+    {
+        return std::string("installed ") + (app_->keyboard().isInstalled() ? "yes" : "no") + ", listening " +
+               (app_->keyboard().isListening() ? "yes" : "no") + ", runtime error \"" +
+               app_->preferences().runtimeError().value_or(QString()).toStdString() + "\"";
     }
 
     // Opens the popover from the icon and chooses the pause / resume row by keyboard. Both
@@ -92,13 +118,15 @@ protected:
         ASSERT_TRUE(processEventsUntil([] {
             QWidget* popover = OrvelAppAppearance::OrvelMenu::shared().popover();
             return popover && popover->isVisible();
-        }));
+        })) << "waited for the popover after pressing button " << int(button) << " on the icon";
         input_.releaseButton(button);
-        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }))
+            << "waited for the application to see button " << int(button) << " go up";
         input_.type(XK_Down);
         input_.type(XK_Down);
         input_.type(XK_Return);
-        ASSERT_TRUE(processEventsUntil([] { return !OrvelAppAppearance::OrvelMenu::shared().popover(); }));
+        ASSERT_TRUE(processEventsUntil([] { return !OrvelAppAppearance::OrvelMenu::shared().popover(); }))
+            << "waited for the popover to close on Down, Down, Return";
     }
 
     void typeWithControl(xcb_keysym_t key)
@@ -139,11 +167,11 @@ TEST_F(TrayAndMenus, WithoutATrayTheIconIsReadyAndDocksWhenOneStarts)
 TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
 {
     dock();
-    ASSERT_TRUE(app_->keyboard().isListening());
+    ASSERT_TRUE(app_->keyboard().isListening()) << tapState();
     choosePauseResume(1);
     EXPECT_FALSE(app_->preferences().enabled());
     EXPECT_FALSE(app_->enabledItem()->isChecked());
-    EXPECT_FALSE(app_->keyboard().isInstalled());
+    EXPECT_FALSE(app_->keyboard().isInstalled()) << tapState();
 
     auto fixture = pellix::testing::FixtureClient::start({"--class", "Focused"});
     ASSERT_TRUE(fixture);
@@ -153,13 +181,15 @@ TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
     input_.press(XK_Super_L);
     input_.type(XK_Tab);
     input_.release(XK_Super_L);
-    EXPECT_TRUE(fixture->waitForLine("key " + std::to_string(window) + " " + std::to_string(input_.keycode(XK_Tab))));
+    const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(input_.keycode(XK_Tab));
+    EXPECT_TRUE(fixture->waitForLine(tabLine)) << "waited for \"" << tabLine << "\"; the window printed:\n"
+                                               << joined(fixture->lines());
     fixture->stop();
 
     choosePauseResume(3);
     EXPECT_TRUE(app_->preferences().enabled());
     EXPECT_TRUE(app_->enabledItem()->isChecked());
-    EXPECT_TRUE(app_->keyboard().isListening());
+    EXPECT_TRUE(app_->keyboard().isListening()) << tapState();
 }
 
 TEST_F(TrayAndMenus, KeyEquivalentsTypedIntoTheSettingsWindow)

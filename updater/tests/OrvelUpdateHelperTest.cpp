@@ -338,8 +338,12 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
     unsetenv("PELLIX_TEST_RELAUNCH_REPORT");
     EXPECT_FALSE(fs::exists(installed / "old"));
     EXPECT_TRUE(fs::exists(installed / "_Seal/ticket"));
-    EXPECT_TRUE(hiddenSiblings(applications.path().toStdString()).empty());
-    EXPECT_FALSE(fs::exists(staged.parent_path()));
+    // The helper clears the backup and the staging folder after the relaunch.
+    EXPECT_TRUE(waitUntil([&] { return hiddenSiblings(applications.path().toStdString()).empty(); },
+                          std::chrono::seconds(10)))
+        << "waited for the backup to go";
+    EXPECT_TRUE(waitUntil([&] { return !fs::exists(staged.parent_path()); }, std::chrono::seconds(10)))
+        << "waited for the staging folder " << staged.parent_path() << " to go";
     const std::map<std::string, std::string> relaunch = readReport(report);
     EXPECT_EQ(relaunch.at("fds"), "0 1 2");
     EXPECT_EQ(relaunch.at("arguments"), "0") << "a plain launch, no login mark";
