@@ -23,9 +23,16 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <ostream>
 
 using OrvelAppAppearance::OrvelAccentPalette;
 using pellix::testing::processEventsUntil;
+
+// Positions in failure messages as x,y.
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
 
 namespace {
 
@@ -130,8 +137,14 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     settings.show();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from minimised";
 
+    // The window manager puts the frame's corner there, the window just inside it.
+    const QPoint centred = x.rootPosition(id);
     x.requestMove(id, 120, 90);
-    ASSERT_TRUE(processEventsUntil([&] { return x.rootPosition(id).x() < 200; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QPoint at = x.rootPosition(id);
+        return at != centred && (at - QPoint(120, 90)).manhattanLength() <= 40;
+    })) << "waited for the move to 120,90; the window stands at "
+      << testing::PrintToString(x.rootPosition(id));
     const QPoint moved = x.rootPosition(id);
     x.requestClose(id);
     ASSERT_TRUE(processEventsUntil([&] { return !window->isVisible(); }));
@@ -140,7 +153,7 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     // Closing gives up the native window; showing again makes a new one.
     id = window->winId();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from closed";
-    EXPECT_EQ(x.rootPosition(id), moved);
+    EXPECT_EQ(x.rootPosition(id), moved) << "where the user left it";
 }
 
 }  // namespace
