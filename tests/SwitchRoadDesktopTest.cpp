@@ -344,8 +344,9 @@ TEST_F(SwitchRoadDesktopTest, WhilePausedSuperTabReachesTheFocusedWindow)
     keyboard.press(superL);
     keyboard.type(tab);
     keyboard.release(superL);
-    EXPECT_TRUE(clients.at(2)->waitForLine("key " + std::to_string(window) + " " +
-                                           std::to_string(keyboard.keycode(tab))));
+    const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(keyboard.keycode(tab));
+    EXPECT_TRUE(clients.at(2)->waitForLine(tabLine))
+        << "waited for \"" << tabLine << "\"; the window printed:\n" << clients.at(2)->printed();
     EXPECT_FALSE(road->app().switcher().session().has_value());
 
     // Resumed, the same keys open the switcher again.

@@ -25,19 +25,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace {
 
 using pellix::testing::processEventsUntil;
-
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += "  " + line + "\n";
-    return text;
-}
 
 // Before the application object exists: a fresh user's folders, no session bus (the toolkit
 // then docks its icon through XEmbed), the X11 platform.
@@ -118,7 +109,9 @@ protected:
         ASSERT_TRUE(processEventsUntil([] {
             QWidget* popover = OrvelAppAppearance::OrvelMenu::shared().popover();
             return popover && popover->isVisible();
-        })) << "waited for the popover after pressing button " << int(button) << " on the icon";
+        })) << "waited for the popover after pressing button " << int(button) << " on the icon at "
+            << describe(app_->statusItem()->geometry()) << "; buttons the application saw down: "
+            << int(QGuiApplication::mouseButtons());
         input_.releaseButton(button);
         ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }))
             << "waited for the application to see button " << int(button) << " go up";
@@ -166,9 +159,9 @@ TEST_F(TrayAndMenus, WithoutATrayTheIconIsReadyAndDocksWhenOneStarts)
 
 TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
 {
-    dock();
+    ASSERT_NO_FATAL_FAILURE(dock());
     ASSERT_TRUE(app_->keyboard().isListening()) << tapState();
-    choosePauseResume(1);
+    ASSERT_NO_FATAL_FAILURE(choosePauseResume(1));
     EXPECT_FALSE(app_->preferences().enabled());
     EXPECT_FALSE(app_->enabledItem()->isChecked());
     EXPECT_FALSE(app_->keyboard().isInstalled()) << tapState();
@@ -183,10 +176,10 @@ TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
     input_.release(XK_Super_L);
     const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(input_.keycode(XK_Tab));
     EXPECT_TRUE(fixture->waitForLine(tabLine)) << "waited for \"" << tabLine << "\"; the window printed:\n"
-                                               << joined(fixture->lines());
+                                               << fixture->printed();
     fixture->stop();
 
-    choosePauseResume(3);
+    ASSERT_NO_FATAL_FAILURE(choosePauseResume(3));
     EXPECT_TRUE(app_->preferences().enabled());
     EXPECT_TRUE(app_->enabledItem()->isChecked());
     EXPECT_TRUE(app_->keyboard().isListening()) << tapState();
