@@ -78,13 +78,8 @@ protected:
         tray_ = std::make_unique<QSystemTrayIcon>(QIcon(pixmap));
         OrvelStatusMenu::attach(tray_.get(), &menu_);
         tray_->show();
-        ASSERT_TRUE(processEventsUntil(
-            [this] {
-                const QRect geometry = tray_->geometry();
-                return !geometry.isEmpty() && screen().contains(geometry) &&
-                       geometry.left() >= screen().right() - 200;
-            },
-            10000));
+        ASSERT_TRUE(processEventsUntil([this] { return Trayer::showsIconAt(tray_->geometry(), screen()); }, 10000))
+            << "waited for the icon on show at the right of the tray";
     }
 
     QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }

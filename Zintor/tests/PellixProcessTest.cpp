@@ -16,12 +16,10 @@
 #include <QTemporaryDir>
 
 #include <X11/keysym.h>
-#include <xcb/xcb.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,45 +40,14 @@ bool waitForFile(const QString& path)
     return processEventsUntil([&] { return QFile::exists(path); }, 10000);
 }
 
-// The process's windows on screen (viewable, at any depth of the tree, marked with its pid),
-// with their place in root coordinates.
+// The process's windows on screen, with their place in root coordinates.
 std::vector<QRect> visibleWindows(qint64 pid)
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    std::vector<QRect> found;
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
-        return found;
+    std::vector<QRect> places;
+    for (const pellix::testing::WindowPlace& window : pellix::testing::viewableWindowsOf(static_cast<pid_t>(pid))) {
+        places.emplace_back(window.x, window.y, window.width, window.height);
     }
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t pidAtom = pellix::testing::internAtom(connection, "_NET_WM_PID");
-    std::vector<xcb_window_t> pending{root};
-    while (!pending.empty()) {
-        const xcb_window_t window = pending.back();
-        pending.pop_back();
-        if (auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr)) {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            pending.insert(pending.end(), children, children + xcb_query_tree_children_length(tree));
-            std::free(tree);
-        }
-        auto* attributes =
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
-        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(attributes);
-        if (!viewable || pellix::testing::readCardinal(connection, window, pidAtom) != pid) {
-            continue;
-        }
-        auto* geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-        auto* origin = xcb_translate_coordinates_reply(
-            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
-        if (geometry && origin) {
-            found.emplace_back(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
-        }
-        std::free(geometry);
-        std::free(origin);
-    }
-    xcb_disconnect(connection);
-    return found;
+    return places;
 }
 
 // Whether a window of the process is on screen.

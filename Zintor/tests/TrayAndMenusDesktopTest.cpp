@@ -76,12 +76,11 @@ protected:
         // trayer stands at the right end of its edge; before docking the icon sits at the origin.
         ASSERT_TRUE(processEventsUntil(
             [this] {
-                const QRect icon = app_->statusItem()->geometry();
-                const QRect screen = QGuiApplication::primaryScreen()->geometry();
-                return !icon.isEmpty() && screen.contains(icon) && icon.left() >= screen.right() - 200;
+                return pellix::testing::Trayer::showsIconAt(app_->statusItem()->geometry(),
+                                                            QGuiApplication::primaryScreen()->geometry());
             },
             10000))
-            << "waited for the icon to dock at the right of the tray; it stands at "
+            << "waited for the icon on show at the right of the tray; the toolkit places it at "
             << describe(app_->statusItem()->geometry());
     }
 
