@@ -126,14 +126,19 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     settings.show();
     QWidget* window = settings.window();
     xcb_window_t id = window->winId();
-    const auto inFront = [&] { return x.viewable(id) && x.wmState(id) == 1 && x.activeWindow() == id; };
+    // The toolkit sees it active too: it has handled the map, and with it sent the activation
+    // it holds back until then, which would otherwise undo a minimise that follows.
+    const auto inFront = [&] {
+        return x.viewable(id) && x.wmState(id) == 1 && x.activeWindow() == id && window->isActiveWindow();
+    };
     ASSERT_TRUE(processEventsUntil(inFront)) << "over another application";
     // Centred on the 1280 × 800 screen, whatever the frame adds around it.
     const QPoint centre = x.rootPosition(id) + QPoint(window->width() / 2, window->height() / 2);
     EXPECT_LE((centre - QPoint(640, 400)).manhattanLength(), 40) << centre.x() << "," << centre.y();
 
     pellix::testing::requestMinimize(id);
-    ASSERT_TRUE(processEventsUntil([&] { return x.wmState(id) == 3 && !x.viewable(id); }));
+    ASSERT_TRUE(processEventsUntil([&] { return x.wmState(id) == 3 && !x.viewable(id); }))
+        << "waited for the window to be minimised; WM_STATE " << x.wmState(id) << ", viewable " << x.viewable(id);
     settings.show();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from minimised";
 

@@ -64,6 +64,12 @@ public:
         return pellix::testing::readCardinal(connection_, root_, atom(property));
     }
 
+    // ICCCM WM_STATE: 1 normal, 3 iconic, 0 when the window manager has not set it.
+    std::uint32_t wmState(xcb_window_t window)
+    {
+        return pellix::testing::readCardinal(connection_, window, atom("WM_STATE"));
+    }
+
     xcb_window_t inputFocus()
     {
         auto* reply = xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
@@ -158,8 +164,12 @@ protected:
     xcb_window_t focusFixtureApplication()
     {
         const xcb_window_t application = client.createApplicationWindow();
+        // The window manager ignores a request about a window it has not taken on yet.
+        EXPECT_TRUE(processEventsUntil([&] { return client.wmState(application) == 1; }))
+            << "waited for the window manager to manage the application's window";
         client.sendToRoot("_NET_ACTIVE_WINDOW", application, 2);
-        EXPECT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }));
+        EXPECT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }))
+            << "waited for the application to become active; active: " << client.rootCardinal("_NET_ACTIVE_WINDOW");
         return application;
     }
 
