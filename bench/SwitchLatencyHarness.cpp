@@ -90,20 +90,21 @@ std::vector<std::unique_ptr<FixtureClient>> startHostileClients()
 // watcher.
 class Desktop {
 public:
-    bool start(int applications, bool hostileBeside = false)
+    // What did not start; empty when everything did.
+    std::string start(int applications, bool hostileBeside = false)
     {
         for (int i = 0; i < applications; ++i) {
             auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--title",
                 "Document " + std::to_string(i), "--icon", "64"});
             if (!client)
-                return false;
+                return "fixture application " + std::to_string(i);
             clients_.push_back(std::move(client));
         }
         // Started last: while they flood the window manager, new windows wait long to be managed.
         if (hostileBeside) {
             hostile_ = startHostileClients();
             if (hostile_.empty())
-                return false;
+                return "the hostile clients";
         }
         road_ = std::make_unique<ShippedApplication>();
         road_->app().panel().setOnFramePainted([this] {
@@ -111,7 +112,9 @@ public:
             if (!painted_)
                 painted_ = Clock::now();
         });
-        return road_->start() && watcher_.isAvailable();
+        if (!road_->start())
+            return "the keyboard tap";
+        return watcher_.isAvailable() ? "" : "the damage watcher";
     }
 
     ShippedApplication& road() { return *road_; }
@@ -528,8 +531,9 @@ int main(int argc, char** argv)
         std::printf("alttab is not installed: its row is left out\n");
     for (int count : options.counts) {
         Desktop desktop;
-        if (!desktop.start(count)) {
-            std::fprintf(stderr, "switch_latency_harness: the desktop with %d applications did not start\n", count);
+        if (const std::string missing = desktop.start(count); !missing.empty()) {
+            std::fprintf(stderr, "switch_latency_harness: the desktop with %d applications did not start: %s\n", count,
+                         missing.c_str());
             return 1;
         }
         for (const Switcher& switcher : switchersOn(desktop, altTab)) {
@@ -554,10 +558,11 @@ int main(int argc, char** argv)
     {
         Desktop desktop;
         const Switcher pellix{"pellix", superL, [&desktop] { return desktop.road().isIdle(); }, true};
-        auto figures = desktop.start(options.counts.front(), true) ? measureOpen(desktop, pellix, options.runs)
-                                                                   : std::nullopt;
+        const std::string missing = desktop.start(options.counts.front(), true);
+        auto figures = missing.empty() ? measureOpen(desktop, pellix, options.runs) : std::nullopt;
         if (!figures) {
-            std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete\n");
+            std::fprintf(stderr, "switch_latency_harness: the switch with a hostile client beside did not complete%s\n",
+                         missing.empty() ? "" : (": " + missing + " did not start").c_str());
             return 1;
         }
         rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});

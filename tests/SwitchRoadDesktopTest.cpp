@@ -119,6 +119,15 @@ protected:
         return processEventsUntil([&] { return ran; });
     }
 
+    // Waits until the application is in front; says which one is when it is not.
+    ::testing::AssertionResult comesToFront(pid_t pid)
+    {
+        if (processEventsUntil([&] { return frontPid() == pid; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "waited for pid " << pid << " to come to the front; in front: pid "
+                                             << frontPid() << (road->app().switcher().session() ? ", a session open" : "");
+    }
+
     // Waits until the switch is over: no session, and the tap has let the keyboard go.
     bool switchEnded()
     {
@@ -171,7 +180,7 @@ TEST_F(SwitchRoadDesktopTest, SuperTabReleaseBringsThePreviousApplication)
     EXPECT_TRUE(road->app().panel().window()->isVisible());
     keyboard.release(superL);
 
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    ASSERT_TRUE(comesToFront(pidOf(1)));
     EXPECT_TRUE(switchEnded());
     EXPECT_FALSE(road->app().panel().window()->isVisible());
 }
@@ -183,7 +192,7 @@ TEST_F(SwitchRoadDesktopTest, TwoTabsBringTheOneBefore)
     keyboard.type(tab);
     keyboard.release(superL);
 
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0); }));
+    ASSERT_TRUE(comesToFront(pidOf(0)));
     EXPECT_TRUE(switchEnded());
 }
 
@@ -199,7 +208,7 @@ TEST_F(SwitchRoadDesktopTest, AKeyPassedOnRightBeforeTheReleaseStillEndsTheSessi
         keyboard.type(tab);
         ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
         keyboard.strokes({{true, key}, {false, key}, {false, superL}});
-        ASSERT_TRUE(processEventsUntil([&] { return frontPid() == previous; }));
+        ASSERT_TRUE(comesToFront(previous));
         EXPECT_TRUE(switchEnded());
         std::swap(previous, front);
     }
@@ -212,7 +221,8 @@ TEST_F(SwitchRoadDesktopTest, ALetterWithOneMatchSwitchesAtOnce)
     keyboard.type(letterA);
     // Super is still held: the application comes to the front and the panel goes without
     // waiting for the release.
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(0) && !road->app().switcher().session(); }));
+    ASSERT_TRUE(comesToFront(pidOf(0)));
+    EXPECT_TRUE(processEventsUntil([&] { return !road->app().switcher().session(); })) << "the panel stays";
     keyboard.release(superL);
     EXPECT_TRUE(switchEnded());
 }
@@ -244,7 +254,7 @@ TEST_F(SwitchRoadDesktopTest, AnApplicationWithEveryWindowMinimisedComesBackWith
     keyboard.type(tab);
     keyboard.release(superL);
 
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    ASSERT_TRUE(comesToFront(pidOf(1)));
     EXPECT_EQ(windows->isMinimized(bravoWindow), false);
     EXPECT_TRUE(switchEnded());
 }
@@ -269,7 +279,7 @@ TEST_F(SwitchRoadDesktopTest, AProgramThatRefusesTheFocusComesToTheFrontByRaisin
     keyboard.press(superL);
     keyboard.type(tab);
     keyboard.release(superL);
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(2); }));
+    ASSERT_TRUE(comesToFront(pidOf(2)));
     EXPECT_TRUE(switchEnded());
     EXPECT_TRUE(failures.empty());
 }
@@ -282,7 +292,7 @@ TEST_F(SwitchRoadDesktopTest, AHostileClientBesideCostsTheSwitchNothing)
     auto names = FixtureClient::start({"--class", "Ev\nil\tNa\x01me\x85\x9b", "--instance", "evil"});
     ASSERT_TRUE(icons && flipper && names);
     // Each took the focus when it was mapped.
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == names->pid(); }));
+    ASSERT_TRUE(comesToFront(names->pid()));
     ASSERT_TRUE(bringToFront(pidOf(2)));
 
     for (int round = 0; round < 2; ++round) {
@@ -297,7 +307,7 @@ TEST_F(SwitchRoadDesktopTest, AHostileClientBesideCostsTheSwitchNothing)
         EXPECT_EQ(evil->name(), "EvilName");
         const pid_t chosen = road->app().switcher().session()->selectedID().value_or(0);
         keyboard.release(superL);
-        ASSERT_TRUE(processEventsUntil([&] { return frontPid() == chosen; })) << round;
+        ASSERT_TRUE(comesToFront(chosen)) << round;
         EXPECT_TRUE(switchEnded());
         ASSERT_TRUE(bringToFront(pidOf(2)));
     }
@@ -315,7 +325,7 @@ TEST_F(SwitchRoadDesktopTest, AFifoWhereADesktopEntryWasBlocksNothing)
     ASSERT_TRUE(processEventsUntil([&] { return road->app().switcher().session().has_value(); }));
     ASSERT_TRUE(processEventsUntil([&] { return road->app().panel().model().icons().contains(pidOf(0)); }));
     keyboard.release(superL);
-    ASSERT_TRUE(processEventsUntil([&] { return frontPid() == pidOf(1); }));
+    ASSERT_TRUE(comesToFront(pidOf(1)));
     EXPECT_TRUE(switchEnded());
 }
 
@@ -334,8 +344,9 @@ TEST_F(SwitchRoadDesktopTest, WhilePausedSuperTabReachesTheFocusedWindow)
     keyboard.press(superL);
     keyboard.type(tab);
     keyboard.release(superL);
-    EXPECT_TRUE(clients.at(2)->waitForLine("key " + std::to_string(window) + " " +
-                                           std::to_string(keyboard.keycode(tab))));
+    const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(keyboard.keycode(tab));
+    EXPECT_TRUE(clients.at(2)->waitForLine(tabLine))
+        << "waited for \"" << tabLine << "\"; the window printed:\n" << clients.at(2)->printed();
     EXPECT_FALSE(road->app().switcher().session().has_value());
 
     // Resumed, the same keys open the switcher again.

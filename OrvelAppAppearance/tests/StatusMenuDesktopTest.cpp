@@ -15,7 +15,6 @@
 
 #include <X11/keysym.h>
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -79,35 +78,22 @@ protected:
         tray_ = std::make_unique<QSystemTrayIcon>(QIcon(pixmap));
         OrvelStatusMenu::attach(tray_.get(), &menu_);
         tray_->show();
-        ASSERT_TRUE(processEventsUntil(
-            [this] {
-                const QRect geometry = tray_->geometry();
-                return !geometry.isEmpty() && screen().contains(geometry) &&
-                       geometry.left() >= screen().right() - 200;
-            },
-            10000));
+        ASSERT_TRUE(processEventsUntil([this] { return Trayer::showsIconAt(tray_->geometry(), screen()); }, 10000))
+            << "waited for the icon on show at the right of the tray";
     }
 
     QRect screen() const { return QGuiApplication::primaryScreen()->geometry(); }
 
-    void fakePointer(std::uint8_t type, std::uint8_t detail, QPoint at = {})
-    {
-        xcb_test_fake_input(input_.connection(), type, detail, XCB_CURRENT_TIME,
-                            type == XCB_MOTION_NOTIFY ? input_.root() : XCB_NONE, static_cast<std::int16_t>(at.x()),
-                            static_cast<std::int16_t>(at.y()), 0);
-        input_.roundTrip();
-    }
-
     void press(QPoint at, std::uint8_t button)
     {
-        fakePointer(XCB_MOTION_NOTIFY, 0, at);
-        fakePointer(XCB_BUTTON_PRESS, button);
+        input_.movePointer(at.x(), at.y());
+        input_.pressButton(button);
     }
 
     // Returns once the application has seen the button go up.
     bool release(std::uint8_t button)
     {
-        fakePointer(XCB_BUTTON_RELEASE, button);
+        input_.releaseButton(button);
         return processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; });
     }
 

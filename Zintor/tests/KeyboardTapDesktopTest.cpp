@@ -102,13 +102,7 @@ protected:
         const auto lines = window->lines();
         return std::find(lines.begin(), lines.end(), keyLine(keysym)) != lines.end();
     }
-    std::string received() const
-    {
-        std::string text = "the window received:";
-        for (const auto& line : window->lines())
-            text += "\n  " + line;
-        return text;
-    }
+    std::string received() const { return "the window received:\n" + window->printed(); }
     // Types a key outside any session and waits until the window has it: everything typed
     // before has then been delivered or swallowed.
     void settle()

@@ -5,15 +5,18 @@
 #include <PellixProcess.h>
 #include <Trayer.h>
 
-#include "Xdotool.h"
+#include <FixtureClient.h>
+#include <XTestKeyboard.h>
 
 #include <QDir>
-#include <QMap>
 #include <QPoint>
+#include <QRect>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
@@ -38,19 +41,20 @@ bool waitForFile(const QString& path)
     return processEventsUntil([&] { return QFile::exists(path); }, 10000);
 }
 
-// The process's windows on screen.
-QStringList visibleWindows(qint64 pid)
+// The process's windows on screen, with their place in root coordinates.
+std::vector<QRect> visibleWindows(qint64 pid)
 {
-    return xdotoolOutput({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                          QString::number(pid)})
-        .value_or(QString())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<QRect> places;
+    for (const pellix::testing::WindowPlace& window : pellix::testing::viewableWindowsOf(static_cast<pid_t>(pid))) {
+        places.emplace_back(window.x, window.y, window.width, window.height);
+    }
+    return places;
 }
 
 // Whether a window of the process is on screen.
 bool showsWindow(qint64 pid)
 {
-    return !visibleWindows(pid).isEmpty();
+    return !visibleWindows(pid).empty();
 }
 
 TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWhatIsMissing)
@@ -222,25 +226,12 @@ TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
 // The middle of the process's docked tray icon: its only visible window after a login launch.
 std::optional<QPoint> trayIconCentre(qint64 pid)
 {
-    const QStringList windows = visibleWindows(pid);
-    if (windows.size() != 1) {
-        return std::nullopt;
-    }
-    QMap<QString, int> values;
-    const QString geometry =
-        xdotoolOutput({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), windows.front()}).value_or(QString());
-    for (const QString& line : geometry.split(QLatin1Char('\n'))) {
-        const QStringList pair = line.split(QLatin1Char('='));
-        if (pair.size() == 2) {
-            values.insert(pair[0], pair[1].toInt());
-        }
-    }
+    const std::vector<QRect> windows = visibleWindows(pid);
     // Undocked, the icon's window would stand at the origin; trayer is on the right.
-    if (values.value(QStringLiteral("X")) < 100 || values.value(QStringLiteral("WIDTH")) <= 0) {
+    if (windows.size() != 1 || windows.front().x() < 100 || windows.front().isEmpty()) {
         return std::nullopt;
     }
-    return QPoint(values.value(QStringLiteral("X")) + values.value(QStringLiteral("WIDTH")) / 2,
-                  values.value(QStringLiteral("Y")) + values.value(QStringLiteral("HEIGHT")) / 2);
+    return windows.front().center();
 }
 
 TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
@@ -254,11 +245,17 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     std::optional<QPoint> icon;
     ASSERT_TRUE(processEventsUntil([&] { return (icon = trayIconCentre(pellix.pid())).has_value(); }, 15000));
 
-    xdotool({QStringLiteral("mousemove"), QString::number(icon->x()), QString::number(icon->y()),
-             QStringLiteral("click"), QStringLiteral("1")});
+    // The press opens the popover, as a user's hand would hold it a moment before letting go.
+    pellix::testing::XTestKeyboard input;
+    input.movePointer(icon->x(), icon->y());
+    input.pressButton(1);
     // The popover is the process's second visible window; Up wraps to its last row, quit.
-    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000));
-    xdotool({QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000))
+        << "waited for the popover; windows on screen: " << visibleWindows(pellix.pid()).size()
+        << ", still running: " << pellix.running();
+    input.releaseButton(1);
+    input.type(XK_Up);
+    input.type(XK_Return);
     EXPECT_EQ(pellix.waitForExit(), 0);
 }
 

@@ -3,9 +3,9 @@
 #include "AppearanceSegments.h"
 #include "SettingSwitch.h"
 #include "SettingsWindowParts.h"
-#include "Xdotool.h"
 
 #include <EventLoopWait.h>
+#include <XTestKeyboard.h>
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -17,19 +17,15 @@ using pellix::testing::processEventsUntil;
 
 namespace {
 
-bool clickAt(QPoint global)
+void clickTheCentreOf(pellix::testing::XTestKeyboard& input, const QWidget& widget)
 {
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-}
-
-QPoint centreOf(const QWidget& widget)
-{
-    return widget.mapToGlobal(widget.rect().center());
+    const QPoint centre = widget.mapToGlobal(widget.rect().center());
+    input.click(centre.x(), centre.y());
 }
 
 TEST(SettingsCardsDesktop, PointerClicksChangeTheSettings)
 {
+    pellix::testing::XTestKeyboard input;
     SettingsWindowParts parts;
     Zintor::Preferences& preferences = parts.preferences;
     parts.window.show();
@@ -44,7 +40,7 @@ TEST(SettingsCardsDesktop, PointerClicksChangeTheSettings)
     }
     ASSERT_NE(enabled, nullptr);
     ASSERT_TRUE(enabled->isChecked());
-    ASSERT_TRUE(clickAt(centreOf(*enabled)));
+    clickTheCentreOf(input, *enabled);
     ASSERT_TRUE(processEventsUntil([&] { return !preferences.enabled(); }));
     EXPECT_TRUE(processEventsUntil([&] { return !enabled->isChecked(); }));
 
@@ -52,7 +48,7 @@ TEST(SettingsCardsDesktop, PointerClicksChangeTheSettings)
     ASSERT_NE(segments, nullptr);
     // Below the fold of the window, as for a user who scrolls to it.
     window->findChild<QScrollArea*>()->ensureWidgetVisible(segments);
-    ASSERT_TRUE(clickAt(centreOf(*segments->segment(Zintor::AppAppearance::dark))));
+    clickTheCentreOf(input, *segments->segment(Zintor::AppAppearance::dark));
     ASSERT_TRUE(processEventsUntil([&] { return preferences.appearance() == Zintor::AppAppearance::dark; }));
     EXPECT_TRUE(segments->segment(Zintor::AppAppearance::dark)->isChecked());
     EXPECT_EQ(parts.settingsApplier.applied(), std::vector<platform::WindowAppearance>{platform::WindowAppearance::dark});

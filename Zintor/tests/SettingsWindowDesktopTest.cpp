@@ -13,21 +13,26 @@
 #include <platform/SimulatedLoginItem.h>
 
 #include <AppearanceTestSupport.h>
-#include "Xdotool.h"
 
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
 
-#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <ostream>
 
 using OrvelAppAppearance::OrvelAccentPalette;
 using pellix::testing::processEventsUntil;
+
+// Positions in failure messages as x,y.
+void PrintTo(const QPoint& point, std::ostream* out)
+{
+    *out << point.x() << "," << point.y();
+}
 
 namespace {
 
@@ -83,6 +88,13 @@ public:
     {
         pellix::testing::sendRootMessage(connection_, atom("_NET_CLOSE_WINDOW"), window, XCB_CURRENT_TIME, 2);
     }
+    // As another program moves a window: a configure request the window manager carries out.
+    void requestMove(xcb_window_t window, std::int32_t x, std::int32_t y) const
+    {
+        const std::uint32_t position[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+        xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        xcb_flush(connection_);
+    }
 
 private:
     xcb_connection_t* connection_;
@@ -114,20 +126,30 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     settings.show();
     QWidget* window = settings.window();
     xcb_window_t id = window->winId();
-    const auto inFront = [&] { return x.viewable(id) && x.wmState(id) == 1 && x.activeWindow() == id; };
+    // The toolkit sees it active too: it has handled the map, and with it sent the activation
+    // it holds back until then, which would otherwise undo a minimise that follows.
+    const auto inFront = [&] {
+        return x.viewable(id) && x.wmState(id) == 1 && x.activeWindow() == id && window->isActiveWindow();
+    };
     ASSERT_TRUE(processEventsUntil(inFront)) << "over another application";
     // Centred on the 1280 × 800 screen, whatever the frame adds around it.
     const QPoint centre = x.rootPosition(id) + QPoint(window->width() / 2, window->height() / 2);
     EXPECT_LE((centre - QPoint(640, 400)).manhattanLength(), 40) << centre.x() << "," << centre.y();
 
     pellix::testing::requestMinimize(id);
-    ASSERT_TRUE(processEventsUntil([&] { return x.wmState(id) == 3 && !x.viewable(id); }));
+    ASSERT_TRUE(processEventsUntil([&] { return x.wmState(id) == 3 && !x.viewable(id); }))
+        << "waited for the window to be minimised; WM_STATE " << x.wmState(id) << ", viewable " << x.viewable(id);
     settings.show();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from minimised";
 
-    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QString::number(id), QStringLiteral("120"),
-                         QStringLiteral("90")}));
-    ASSERT_TRUE(processEventsUntil([&] { return x.rootPosition(id).x() < 200; }));
+    // The window manager puts the frame's corner there, the window just inside it.
+    const QPoint centred = x.rootPosition(id);
+    x.requestMove(id, 120, 90);
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QPoint at = x.rootPosition(id);
+        return at != centred && (at - QPoint(120, 90)).manhattanLength() <= 40;
+    })) << "waited for the move to 120,90; the window stands at "
+      << testing::PrintToString(x.rootPosition(id));
     const QPoint moved = x.rootPosition(id);
     x.requestClose(id);
     ASSERT_TRUE(processEventsUntil([&] { return !window->isVisible(); }));
@@ -136,7 +158,7 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     // Closing gives up the native window; showing again makes a new one.
     id = window->winId();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from closed";
-    EXPECT_EQ(x.rootPosition(id), moved);
+    EXPECT_EQ(x.rootPosition(id), moved) << "where the user left it";
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <X11/keysym.h>
-#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -77,37 +77,49 @@ protected:
         // trayer stands at the right end of its edge; before docking the icon sits at the origin.
         ASSERT_TRUE(processEventsUntil(
             [this] {
-                const QRect icon = app_->statusItem()->geometry();
-                const QRect screen = QGuiApplication::primaryScreen()->geometry();
-                return !icon.isEmpty() && screen.contains(icon) && icon.left() >= screen.right() - 200;
+                return pellix::testing::Trayer::showsIconAt(app_->statusItem()->geometry(),
+                                                            QGuiApplication::primaryScreen()->geometry());
             },
-            10000));
+            10000))
+            << "waited for the icon on show at the right of the tray; the toolkit places it at "
+            << describe(app_->statusItem()->geometry());
     }
 
-    void fakePointer(std::uint8_t type, std::uint8_t detail, QPoint at = {})
+    static std::string describe(const QRect& place)
     {
-        xcb_test_fake_input(input_.connection(), type, detail, XCB_CURRENT_TIME,
-            type == XCB_MOTION_NOTIFY ? input_.root() : XCB_NONE, static_cast<std::int16_t>(at.x()),
-            static_cast<std::int16_t>(at.y()), 0);
-        input_.roundTrip();
+        return std::to_string(place.x()) + "," + std::to_string(place.y()) + " " + std::to_string(place.width()) + "x" +
+               std::to_string(place.height());
+    }
+
+    // What the keyboard tap reports, for a failure message.
+    std::string tapState() const
+    {
+        return std::string("installed ") + (app_->keyboard().isInstalled() ? "yes" : "no") + ", listening " +
+               (app_->keyboard().isListening() ? "yes" : "no") + ", runtime error \"" +
+               app_->preferences().runtimeError().value_or(QString()).toStdString() + "\"";
     }
 
     // Opens the popover from the icon and chooses the pause / resume row by keyboard. Both
     // buttons open it; two presses of one button in quick succession would be a double click.
     void choosePauseResume(std::uint8_t button)
     {
-        fakePointer(XCB_MOTION_NOTIFY, 0, app_->statusItem()->geometry().center());
-        fakePointer(XCB_BUTTON_PRESS, button);
+        const QPoint icon = app_->statusItem()->geometry().center();
+        input_.movePointer(icon.x(), icon.y());
+        input_.pressButton(button);
         ASSERT_TRUE(processEventsUntil([] {
             QWidget* popover = OrvelAppAppearance::OrvelMenu::shared().popover();
             return popover && popover->isVisible();
-        }));
-        fakePointer(XCB_BUTTON_RELEASE, button);
-        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }));
+        })) << "waited for the popover after pressing button " << int(button) << " on the icon at "
+            << describe(app_->statusItem()->geometry()) << "; buttons the application saw down: "
+            << int(QGuiApplication::mouseButtons());
+        input_.releaseButton(button);
+        ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }))
+            << "waited for the application to see button " << int(button) << " go up";
         input_.type(XK_Down);
         input_.type(XK_Down);
         input_.type(XK_Return);
-        ASSERT_TRUE(processEventsUntil([] { return !OrvelAppAppearance::OrvelMenu::shared().popover(); }));
+        ASSERT_TRUE(processEventsUntil([] { return !OrvelAppAppearance::OrvelMenu::shared().popover(); }))
+            << "waited for the popover to close on Down, Down, Return";
     }
 
     void typeWithControl(xcb_keysym_t key)
@@ -147,12 +159,12 @@ TEST_F(TrayAndMenus, WithoutATrayTheIconIsReadyAndDocksWhenOneStarts)
 
 TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
 {
-    dock();
-    ASSERT_TRUE(app_->keyboard().isListening());
-    choosePauseResume(1);
+    ASSERT_NO_FATAL_FAILURE(dock());
+    ASSERT_TRUE(app_->keyboard().isListening()) << tapState();
+    ASSERT_NO_FATAL_FAILURE(choosePauseResume(1));
     EXPECT_FALSE(app_->preferences().enabled());
     EXPECT_FALSE(app_->enabledItem()->isChecked());
-    EXPECT_FALSE(app_->keyboard().isInstalled());
+    EXPECT_FALSE(app_->keyboard().isInstalled()) << tapState();
 
     auto fixture = pellix::testing::FixtureClient::start({"--class", "Focused"});
     ASSERT_TRUE(fixture);
@@ -162,13 +174,15 @@ TEST_F(TrayAndMenus, PauseThroughThePopoverLetsSuperTabReachTheFocusedWindow)
     input_.press(XK_Super_L);
     input_.type(XK_Tab);
     input_.release(XK_Super_L);
-    EXPECT_TRUE(fixture->waitForLine("key " + std::to_string(window) + " " + std::to_string(input_.keycode(XK_Tab))));
+    const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(input_.keycode(XK_Tab));
+    EXPECT_TRUE(fixture->waitForLine(tabLine)) << "waited for \"" << tabLine << "\"; the window printed:\n"
+                                               << fixture->printed();
     fixture->stop();
 
-    choosePauseResume(3);
+    ASSERT_NO_FATAL_FAILURE(choosePauseResume(3));
     EXPECT_TRUE(app_->preferences().enabled());
     EXPECT_TRUE(app_->enabledItem()->isChecked());
-    EXPECT_TRUE(app_->keyboard().isListening());
+    EXPECT_TRUE(app_->keyboard().isListening()) << tapState();
 }
 
 TEST_F(TrayAndMenus, KeyEquivalentsTypedIntoTheSettingsWindow)

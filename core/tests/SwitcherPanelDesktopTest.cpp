@@ -7,6 +7,7 @@
 
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
+#include <XTestKeyboard.h>
 
 #include <QCoreApplication>
 #include <QToolTip>
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <xcb/xcb.h>
-#include <xcb/xtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -26,7 +26,7 @@ namespace {
 
 using pellix::testing::processEventsUntil;
 
-// The test's own X client: it plays the focused application and the user's mouse.
+// The test's own X client: it plays the focused application.
 class TestClient {
 public:
     TestClient()
@@ -62,6 +62,12 @@ public:
     std::uint32_t rootCardinal(const char* property)
     {
         return pellix::testing::readCardinal(connection_, root_, atom(property));
+    }
+
+    // ICCCM WM_STATE: 1 normal, 3 iconic, 0 when the window manager has not set it.
+    std::uint32_t wmState(xcb_window_t window)
+    {
+        return pellix::testing::readCardinal(connection_, window, atom("WM_STATE"));
     }
 
     xcb_window_t inputFocus()
@@ -111,21 +117,6 @@ public:
         return index;
     }
 
-    void moveMouse(QPoint to)
-    {
-        xcb_test_fake_input(connection_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root_, static_cast<std::int16_t>(to.x()),
-                            static_cast<std::int16_t>(to.y()), 0);
-        xcb_flush(connection_);
-    }
-
-    void click(QPoint at)
-    {
-        moveMouse(at);
-        xcb_test_fake_input(connection_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_test_fake_input(connection_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-        xcb_flush(connection_);
-    }
-
     // Claims the compositing-manager selection of screen 0, as a compositor does.
     void pretendToComposite()
     {
@@ -173,14 +164,19 @@ protected:
     xcb_window_t focusFixtureApplication()
     {
         const xcb_window_t application = client.createApplicationWindow();
+        // The window manager ignores a request about a window it has not taken on yet.
+        EXPECT_TRUE(processEventsUntil([&] { return client.wmState(application) == 1; }))
+            << "waited for the window manager to manage the application's window";
         client.sendToRoot("_NET_ACTIVE_WINDOW", application, 2);
-        EXPECT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }));
+        EXPECT_TRUE(processEventsUntil([&] { return client.rootCardinal("_NET_ACTIVE_WINDOW") == application; }))
+            << "waited for the application to become active; active: " << client.rootCardinal("_NET_ACTIVE_WINDOW");
         return application;
     }
 
     xcb_window_t panelWindow() const { return static_cast<xcb_window_t>(panel->window()->winId()); }
 
     TestClient client;
+    pellix::testing::XTestKeyboard input;
     platform::QtScheduler scheduler;
     std::unique_ptr<platform::WindowServer> windowServer = platform::makeX11WindowServer();
     std::unique_ptr<SwitcherPanel> panel;
@@ -201,7 +197,8 @@ TEST_F(SwitcherPanelDesktopTest, ShowsAboveTheFocusedApplicationAndTakesClicksWi
     EXPECT_EQ(client.rootCardinal("_NET_ACTIVE_WINDOW"), application);
 
     // Tiles start 20 in (4 to centre the row, 16 of padding) and are 112 wide.
-    client.click(panel->window()->geometry().topLeft() + QPoint(20 + 112 + 56, 60));
+    const QPoint second = panel->window()->geometry().topLeft() + QPoint(20 + 112 + 56, 60);
+    input.click(second.x(), second.y());
     ASSERT_TRUE(processEventsUntil([&] { return !selected.empty(); }));
     EXPECT_EQ(selected, std::vector<ProcessID>{302});
     EXPECT_EQ(client.rootCardinal("_NET_ACTIVE_WINDOW"), application);
@@ -234,8 +231,8 @@ TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicatio
     ASSERT_TRUE(processEventsUntil([&] { return windowServer->isOnScreen(panelWindow()); }));
     // The mark sits 5 in from the top-right corner of the second tile (132 to 244).
     const QPoint mark = panel->window()->geometry().topLeft() + QPoint(244 - 5 - 8, 18 + 5 + 8);
-    client.moveMouse(mark - QPoint(3, 0));
-    client.moveMouse(mark);
+    input.movePointer(mark.x() - 3, mark.y());
+    input.movePointer(mark.x(), mark.y());
     EXPECT_TRUE(processEventsUntil([] { return QToolTip::isVisible(); }));
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("暂时无法切换，请重试")));
 }

@@ -1,6 +1,8 @@
 #include "ScopedConfigHome.h"
 #include "TestFiles.h"
 
+#include "UnprivilegedUser.h"
+
 #include <platform/XdgAutostartLoginItem.h>
 
 #include <QDesktopServices>
@@ -279,18 +281,41 @@ TEST(XdgAutostartLoginItem, UnresolvedExecutableIsNotFound)
 
 TEST(XdgAutostartLoginItem, FailedFileOperationsCarryTheirDescription)
 {
+    PELLIX_RUN_AS_UNPRIVILEGED_USER();
     const ScopedConfigHome configHome;
-    // A plain file where the autostart folder belongs: nothing can be written below it.
-    {
-        QFile blocker(configHome.path() + QStringLiteral("/autostart"));
-        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    }
+    const QString autostart = configHome.path() + QStringLiteral("/autostart");
     XdgAutostartLoginItem item(QStringLiteral("/usr/bin/pellix"));
-    const auto failure = item.registerItem();
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->failureReason.isEmpty());
-    EXPECT_FALSE(failure->description.isEmpty());
-    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+    const auto expectDescribedFailure = [](const std::optional<platform::LoginItemError>& failure) {
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_TRUE(failure->failureReason.isEmpty());
+        EXPECT_FALSE(failure->description.isEmpty());
+    };
+    {
+        SCOPED_TRACE("a plain file where the autostart folder belongs");
+        {
+            QFile blocker(autostart);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        expectDescribedFailure(item.registerItem());
+        EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+        ASSERT_TRUE(QFile::remove(autostart));
+    }
+    {
+        SCOPED_TRACE("a read-only autostart folder");
+        ASSERT_TRUE(QDir().mkpath(autostart));
+        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        expectDescribedFailure(item.registerItem());
+        EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
+
+        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner));
+        ASSERT_FALSE(item.registerItem().has_value());
+        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        expectDescribedFailure(item.unregisterItem());
+        EXPECT_TRUE(QFile::exists(XdgAutostartLoginItem::entryFilePath())) << "the entry cannot be removed";
+        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner));
+    }
 }
 
 namespace {
