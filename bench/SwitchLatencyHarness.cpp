@@ -168,6 +168,29 @@ void waitForQuietDamage(DamageWatcher& watcher, xcb_window_t window)
         1000);
 }
 
+// Begins a round, holds the switcher's modifier and types Tab: when the key went out, and
+// whether the popup has drawn (and, when asked, the road has rendered its frame) by now.
+struct Opened {
+    Clock::time_point sent;
+    bool shown;
+    std::optional<DamageWatcher::Window> popup;
+};
+
+Opened openPopup(Desktop& desktop, const Switcher& switcher, bool untilRendered)
+{
+    DamageWatcher& watcher = desktop.watcher();
+    desktop.beginRound();
+    desktop.keyboard().press(switcher.modifier);
+    desktop.keyboard().roundTrip();
+    const auto sent = Clock::now();
+    desktop.keyboard().type(tab);
+    const bool shown = processEventsUntil([&] {
+        const auto popup = watcher.largestPopup();
+        return popup && popup->firstDamage && (!untilRendered || desktop.painted());
+    });
+    return {sent, shown, watcher.largestPopup()};
+}
+
 // One chord per run; odd runs end with Escape, even runs by releasing the modifier, which
 // activates the selected application. The first run warms caches and is not counted.
 std::optional<OpenFigures> measureOpen(Desktop& desktop, const Switcher& switcher, int runs)
@@ -176,16 +199,7 @@ std::optional<OpenFigures> measureOpen(Desktop& desktop, const Switcher& switche
     DamageWatcher& watcher = desktop.watcher();
     OpenFigures figures;
     for (int run = 0; run <= runs; ++run) {
-        desktop.beginRound();
-        keyboard.press(switcher.modifier);
-        keyboard.roundTrip();
-        const auto sent = Clock::now();
-        keyboard.type(tab);
-        const bool shown = processEventsUntil([&] {
-            const auto popup = watcher.largestPopup();
-            return popup && popup->firstDamage && (!switcher.inProcess || desktop.painted());
-        });
-        const auto popup = watcher.largestPopup();
+        const auto [sent, shown, popup] = openPopup(desktop, switcher, switcher.inProcess);
         if (run % 2 == 1)
             keyboard.type(escape);
         keyboard.release(switcher.modifier);
@@ -287,6 +301,58 @@ bool measureTabSteps(Desktop& desktop, int applications, int steps)
                 " panel area repainted p50 %.1f %% / p95 %.1f %%\n",
                 applications, steps, a.p50, a.p95, b.p50, b.p95, c.p50, c.p95);
     return true;
+}
+
+// How often the server draws a whole popup in one open, and when the open's last drawing
+// comes ("settled"): each open is left alone until its drawing has stopped, then cancelled.
+struct DrawingRow {
+    std::string name;
+    int applications;
+    std::vector<double> wholeDrawings, settled;
+};
+
+bool measureDrawings(Desktop& desktop, const std::vector<Switcher>& switchers, int applications, int runs,
+                     std::vector<DrawingRow>& rows)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    DamageWatcher& watcher = desktop.watcher();
+    for (const Switcher& switcher : switchers) {
+        DrawingRow row{switcher.name, applications, {}, {}};
+        for (int run = 0; run <= runs; ++run) {
+            const auto [sent, shown, popup] = openPopup(desktop, switcher, false);
+            if (shown)
+                waitForQuietDamage(watcher, popup->id);
+            const auto seen = shown ? watcher.window(popup->id) : std::nullopt;
+            keyboard.type(escape);
+            keyboard.release(switcher.modifier);
+            if (!seen || !processEventsUntil([&] { return !watcher.isMapped(popup->id) && switcher.isIdle(); }))
+                return false;
+            if (run == 0)
+                continue;
+            row.wholeDrawings.push_back(seen->wholeWindowDrawings);
+            row.settled.push_back(milliseconds(*seen->lastDamage - sent));
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+void printDrawingRows(const std::vector<DrawingRow>& rows, int runs)
+{
+    std::printf("\nDrawings per open as the server reports them (Damage), %d runs: whole-popup drawings,"
+                " last drawing (settled) after the key\n", runs);
+    std::printf("%-14s %5s  %-22s %-20s %s\n", "switcher", "apps", "whole drawings p50/max", "settled p50/p95 ms",
+                "settled p50 / openbox list (goal <= 0.8)");
+    for (const DrawingRow& row : rows) {
+        const Spread settled = spread(row.settled);
+        std::printf("%-14s %5d  %7.0f / %-12.0f %7.2f / %-10.2f", row.name.c_str(), row.applications,
+                    percentile(row.wholeDrawings, 0.5), percentile(row.wholeDrawings, 1.0), settled.p50, settled.p95);
+        for (const DrawingRow& peer : rows) {
+            if (peer.name == "openbox list" && peer.applications == row.applications && row.name != peer.name)
+                std::printf(" %.2f", settled.p50 / spread(peer.settled).p50);
+        }
+        std::printf("\n");
+    }
 }
 
 long residentKilobytes()
@@ -520,6 +586,7 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     QApplication application(argc, argv);
     std::vector<OpenRow> rows;
+    std::vector<DrawingRow> drawingRows;
     const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
                             ? 40
                             : options.counts.back();
@@ -540,6 +607,10 @@ int main(int argc, char** argv)
                 return 1;
             }
             rows.push_back({switcher.name, count, std::move(*figures)});
+        }
+        if (!measureDrawings(desktop, switchersOn(desktop, altTab), count, options.runs, drawingRows)) {
+            std::fprintf(stderr, "switch_latency_harness: the drawings per open did not complete\n");
+            return 1;
         }
         if (options.steps > 0 && !measureTabSteps(desktop, count, options.steps)) {
             std::fprintf(stderr, "switch_latency_harness: the Tab steps did not complete\n");
@@ -563,6 +634,7 @@ int main(int argc, char** argv)
         rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});
     }
     printOpenRows(rows, options.runs);
+    printDrawingRows(drawingRows, options.runs);
     hold::report(std::min(options.runs, 20));
     return 0;
 }

@@ -72,7 +72,7 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
         services_.windowServer);
     configureSwitcher();
     supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
-        [&trust = services_.trust] { return trust.isTrusted(); }, [] { return findConflictingSwitcher(); }, *keyboard_,
+        [&trust = services_.trust] { return trust.isTrusted(); }, [scan = std::make_shared<ConflictingSwitcherScan>()] { return scan->find(); }, *keyboard_,
         *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
         [this](bool on) {
             if (enabledItem_) {

@@ -64,6 +64,17 @@ void SwitcherView::setTranslucent(bool translucent)
     renderLater();
 }
 
+void SwitcherView::setShownByWindowSystem(bool shown)
+{
+    shownByWindowSystem_ = shown;
+    setAttribute(Qt::WA_PaintOnScreen, shown);
+}
+
+QPaintEngine* SwitcherView::paintEngine() const
+{
+    return shownByWindowSystem_ ? nullptr : QWidget::paintEngine();
+}
+
 // Several fields of the model change together when a session is shown; the frame is
 // rendered once, from all of them: by the panel before it shows, else on the next turn.
 void SwitcherView::modelChanged()
@@ -148,7 +159,9 @@ const QImage& SwitcherView::renderFrame()
     }
     const QRegion changed = std::exchange(stale_, QRegion());
     compose(changed);
-    update(changed);
+    if (!shownByWindowSystem_) {
+        update(changed);
+    }
     if (onFrameRendered) {
         const qreal ratio = frame_.devicePixelRatio();
         QRegion device;
@@ -248,6 +261,11 @@ void SwitcherView::compose(const QRegion& region)
 
 void SwitcherView::paintEvent(QPaintEvent* event)
 {
+    // On screen the window system shows the frame; a paint led somewhere else (a grab of the
+    // widget) still draws it.
+    if (shownByWindowSystem_ && !redirected(nullptr)) {
+        return;
+    }
     renderFrame();
     QPainter painter(this);
     // Plain copies: a translucent window's store has the frame's format; an opaque one's has
