@@ -371,7 +371,7 @@ long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 // Switches, every other one activating an application, with the keyboard tap stopped and
 // started between them, as the application does when the user turns it off and on;
 // resident memory must not grow.
-bool measureMemory(Desktop& desktop, int applications, int switches)
+bool measureMemory(Desktop& desktop, int applications, int switches, long plain)
 {
     XTestKeyboard& keyboard = desktop.keyboard();
     DamageWatcher& watcher = desktop.watcher();
@@ -405,6 +405,87 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
                 " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
                 applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
                 heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);
+    std::printf("  plain Qt tray program %ld KB resident: before / plain %.2f, after / plain %.2f (goal <= 1.4)\n", plain,
+                plain > 0 ? static_cast<double>(before) / static_cast<double>(plain) : 0.0,
+                plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
+    return true;
+}
+
+// The peer's resident memory: the plain Qt tray program, started on this desktop and
+// measured once it has settled, then stopped by its pid.
+long plainTrayResidentKilobytes()
+{
+    auto plain = pellix::testing::ChildProcess::start(PELLIX_PLAIN_TRAY_PROGRAM, {});
+    if (!plain)
+        return 0;
+    processEventsUntil([] { return false; }, 3000);
+    long resident = 0;
+    if (FILE* status = std::fopen(("/proc/" + std::to_string(plain->pid()) + "/status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld", &resident) == 1)
+                break;
+        std::fclose(status);
+    }
+    return resident;
+}
+
+// One switch that ends with Escape, and the road idle again.
+bool switchOnce(Desktop& desktop)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    const xcb_window_t panel = desktop.panelWindow();
+    desktop.beginRound();
+    keyboard.press(superL);
+    keyboard.type(tab);
+    const bool shown = processEventsUntil([&] { return desktop.painted() && desktop.watcher().isMapped(panel); });
+    keyboard.type(escape);
+    keyboard.release(superL);
+    return shown && processEventsUntil([&] { return !desktop.watcher().isMapped(panel) && desktop.road().isIdle(); });
+}
+
+// Resident memory of the road after its first switches, with hostile clients and applications
+// with large icons beside (their windows switched over), and once they have quit and a switch has been made without them:
+// what they brought must be gone again.
+bool measureHostileMemory(int applications, int switches, long plain)
+{
+    Desktop desktop;
+    if (!desktop.start(applications))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!switchOnce(desktop))
+            return false;
+    const long start = residentKilobytes();
+    long beside = 0;
+    {
+        auto hostile = startHostileClients();
+        if (hostile.empty())
+            return false;
+        // And applications with the largest icons a window may give.
+        for (int i = 0; i < 20; ++i) {
+            auto client = FixtureClient::start({"--class", "BigIcon" + std::to_string(i), "--icon", "256"});
+            if (!client)
+                return false;
+            hostile.push_back(std::move(client));
+        }
+        for (int i = 0; i < switches; ++i)
+            if (!switchOnce(desktop))
+                return false;
+        beside = residentKilobytes();
+    }
+    // The road hears of their end by the workspace; switches in between see them leave.
+    const auto count = [&] { return desktop.road().workspace().runningApplications().size(); };
+    processEventsUntil([&] { return count() <= static_cast<std::size_t>(applications); }, 10000);
+    for (int i = 0; i < 3; ++i)
+        if (!switchOnce(desktop))
+            return false;
+    processEventsUntil([] { return false; }, 500);
+    const long after = residentKilobytes();
+    std::printf("\nMemory around hostile clients and 20 large-icon applications at %d apps (%d switches beside them): resident %ld KB -> %ld KB beside"
+                " -> %ld KB after they quit (%+ld KB, goal within 2048); plain Qt tray program %ld KB, after / plain %.2f"
+                " (goal <= 1.4)\n",
+                applications, switches, start, beside, after, after - start, plain,
+                plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
     return true;
 }
 
@@ -617,7 +698,7 @@ int main(int argc, char** argv)
             return 1;
         }
         if (count == memoryAt && options.memorySwitches > 0 &&
-            !measureMemory(desktop, count, options.memorySwitches)) {
+            !measureMemory(desktop, count, options.memorySwitches, plainTrayResidentKilobytes())) {
             std::fprintf(stderr, "switch_latency_harness: the repeated switches did not complete\n");
             return 1;
         }
@@ -632,6 +713,11 @@ int main(int argc, char** argv)
             return 1;
         }
         rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});
+    }
+    if (options.memorySwitches > 0 &&
+        !measureHostileMemory(memoryAt, std::min(50, options.memorySwitches), plainTrayResidentKilobytes())) {
+        std::fprintf(stderr, "switch_latency_harness: the switches beside hostile clients did not complete\n");
+        return 1;
     }
     printOpenRows(rows, options.runs);
     printDrawingRows(drawingRows, options.runs);

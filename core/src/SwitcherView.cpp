@@ -107,7 +107,11 @@ void SwitcherView::renderLater()
         this,
         [this] {
             renderQueued_ = false;
-            renderFrame();
+            // A hidden panel renders when it is presented next: no frame is kept at rest
+            // for a session nobody sees.
+            if (isVisible()) {
+                renderFrame();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -313,10 +317,16 @@ void SwitcherView::select(ProcessID id)
     }
 }
 
-// The failure mark's help would otherwise outlive the panel by several seconds.
+// The failure mark's help would otherwise outlive the panel by several seconds. The names of
+// applications no longer listed need no shapes kept.
 void SwitcherView::hideEvent(QHideEvent* event)
 {
     QToolTip::hideText();
+    QSet<QString> shown;
+    for (const TileLayout& tile : layout_.tiles) {
+        shown.insert(tile.fullName);
+    }
+    fonts_.keepNames(shown);
     QWidget::hideEvent(event);
 }
 
