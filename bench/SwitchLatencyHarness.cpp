@@ -22,7 +22,10 @@
 #include <platform/ProcessStat.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -411,6 +414,8 @@ bool measureMemory(Desktop& desktop, int applications, int switches, long plain)
     return true;
 }
 
+long residentKilobytesOf(pid_t pid);
+
 // The peer's resident memory: the plain Qt tray program, started on this desktop and
 // measured once it has settled, then stopped by its pid.
 long plainTrayResidentKilobytes()
@@ -419,15 +424,7 @@ long plainTrayResidentKilobytes()
     if (!plain)
         return 0;
     processEventsUntil([] { return false; }, 3000);
-    long resident = 0;
-    if (FILE* status = std::fopen(("/proc/" + std::to_string(plain->pid()) + "/status").c_str(), "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %ld", &resident) == 1)
-                break;
-        std::fclose(status);
-    }
-    return resident;
+    return residentKilobytesOf(plain->pid());
 }
 
 // One switch that ends with Escape, and the road idle again.
@@ -486,6 +483,80 @@ bool measureHostileMemory(int applications, int switches, long plain)
                 " (goal <= 1.4)\n",
                 applications, switches, start, beside, after, after - start, plain,
                 plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
+    return true;
+}
+
+long residentKilobytesOf(pid_t pid)
+{
+    long resident = 0;
+    if (FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "VmRSS: %ld", &resident) == 1)
+                break;
+        std::fclose(status);
+    }
+    return resident;
+}
+
+// The shipped executable as the user runs it (a login launch, settings of its own), among the
+// applications, switched to and away from with the real keys: its resident memory after the
+// first switches and after all of them, beside the plain program's.
+bool measureShippedMemory(int applications, int switches, long plain)
+{
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    for (int i = 0; i < applications; ++i) {
+        auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--icon", "64"});
+        if (!client)
+            return false;
+        clients.push_back(std::move(client));
+    }
+    QTemporaryDir home;
+    for (const char* folder : {"runtime", "config", "cache", "data"})
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::pair<const char*, QString> environment[] = {{"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
+        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))}, {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const auto& [name, value] : environment) {
+        saved.emplace_back(name, qgetenv(name));
+        qputenv(name, QFile::encodeName(value));
+    }
+    auto pellix = pellix::testing::ChildProcess::start(PELLIX_EXECUTABLE, {"--launched-as-login-item"});
+    for (const auto& [name, value] : saved)
+        qputenv(name, value);
+    if (!pellix)
+        return false;
+    XTestKeyboard keyboard;
+    DamageWatcher watcher;
+    const auto switchOnce = [&] {
+        watcher.beginRound();
+        keyboard.press(superL);
+        keyboard.type(tab);
+        const bool shown = processEventsUntil([&] {
+            const auto popup = watcher.largestPopup();
+            return popup && popup->firstDamage;
+        }, 3000);
+        const auto popup = watcher.largestPopup();
+        keyboard.type(escape);
+        keyboard.release(superL);
+        return shown && processEventsUntil([&] { return !watcher.isMapped(popup->id); }, 3000);
+    };
+    // Listening once its first examination has run: the first switch may need a moment.
+    if (!pellix::testing::waitUntil(switchOnce, std::chrono::seconds(20)))
+        return false;
+    long start = 0;
+    for (int i = 0; i < switches; ++i) {
+        if (!switchOnce())
+            return false;
+        if (i == std::min(50, switches / 4))
+            start = residentKilobytesOf(pellix->pid());
+    }
+    const long after = residentKilobytesOf(pellix->pid());
+    std::printf("\nThe shipped executable at %d apps over %d switches: resident %ld KB -> %ld KB; plain Qt tray program"
+                " %ld KB: %.2f -> %.2f of it (goal <= 1.4)\n",
+                applications, switches, start, after, plain, plain > 0 ? static_cast<double>(start) / plain : 0.0,
+                plain > 0 ? static_cast<double>(after) / plain : 0.0);
     return true;
 }
 
@@ -717,6 +788,11 @@ int main(int argc, char** argv)
     if (options.memorySwitches > 0 &&
         !measureHostileMemory(memoryAt, std::min(50, options.memorySwitches), plainTrayResidentKilobytes())) {
         std::fprintf(stderr, "switch_latency_harness: the switches beside hostile clients did not complete\n");
+        return 1;
+    }
+    if (options.memorySwitches > 0 &&
+        !measureShippedMemory(memoryAt, options.memorySwitches, plainTrayResidentKilobytes())) {
+        std::fprintf(stderr, "switch_latency_harness: the switches of the shipped executable did not complete\n");
         return 1;
     }
     printOpenRows(rows, options.runs);
