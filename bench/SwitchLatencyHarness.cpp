@@ -486,18 +486,22 @@ bool measureHostileMemory(int applications, int switches, long plain)
     return true;
 }
 
-long residentKilobytesOf(pid_t pid)
+// A "<field>: <kilobytes>" line of a /proc file of the process; 0 when there is none.
+long kilobytesIn(pid_t pid, const char* file, const char* field)
 {
-    long resident = 0;
-    if (FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r")) {
+    long value = 0;
+    if (FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/" + file).c_str(), "r")) {
         char line[256];
+        const std::string format = std::string(field) + ": %ld";
         while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmRSS: %ld", &resident) == 1)
+            if (std::sscanf(line, format.c_str(), &value) == 1)
                 break;
         std::fclose(status);
     }
-    return resident;
+    return value;
 }
+
+long residentKilobytesOf(pid_t pid) { return kilobytesIn(pid, "status", "VmRSS"); }
 
 // The shipped executable as the user runs it (a login launch, settings of its own), among the
 // applications, switched to and away from with the real keys: its resident memory after the
@@ -553,10 +557,10 @@ bool measureShippedMemory(int applications, int switches, long plain)
             start = residentKilobytesOf(pellix->pid());
     }
     const long after = residentKilobytesOf(pellix->pid());
-    std::printf("\nThe shipped executable at %d apps over %d switches: resident %ld KB -> %ld KB; plain Qt tray program"
-                " %ld KB: %.2f -> %.2f of it (goal <= 1.4)\n",
-                applications, switches, start, after, plain, plain > 0 ? static_cast<double>(start) / plain : 0.0,
-                plain > 0 ? static_cast<double>(after) / plain : 0.0);
+    std::printf("\nThe shipped executable at %d apps over %d switches: resident %ld KB -> %ld KB (proportional %ld KB"
+                " at the end); plain Qt tray program %ld KB: %.2f -> %.2f of it (goal <= 1.4)\n",
+                applications, switches, start, after, kilobytesIn(pellix->pid(), "smaps_rollup", "Pss"), plain,
+                plain > 0 ? static_cast<double>(start) / plain : 0.0, plain > 0 ? static_cast<double>(after) / plain : 0.0);
     return true;
 }
 

@@ -88,14 +88,22 @@ fs::path installedApplication()
 
 }  // namespace
 
+// Made at the first transfer: most runs never check, and the network stack stays unloaded.
+QNetworkAccessManager& OrvelUpdater::network()
+{
+    if (!network_) {
+        network_ = std::make_unique<QNetworkAccessManager>();
+    }
+    return *network_;
+}
+
 OrvelUpdater::OrvelUpdater(OrvelUpdateConfiguration configuration, std::shared_ptr<platform::DefaultsStore> userDefaults,
                            platform::Scheduler& scheduler, OrvelUpdaterServices services, QObject* parent)
     : QObject(parent),
       configuration_(std::move(configuration)),
       userDefaults_(std::move(userDefaults)),
       scheduler_(scheduler),
-      services_(std::move(services)),
-      network_(std::make_unique<QNetworkAccessManager>())
+      services_(std::move(services))
 {
     if (!services_.wallClock) {
         services_.wallClock = systemSeconds;
@@ -198,7 +206,7 @@ void OrvelUpdater::checkForUpdates(bool manual)
     auto body = std::make_shared<QBuffer>();
     body->open(QIODevice::WriteOnly);
     transfer_ = new UpdateTransfer(
-        *network_, request, services_.limits.manifest, std::move(redirects), *body,
+        network(), request, services_.limits.manifest, std::move(redirects), *body,
         [this, manual, body](const std::optional<UpdateTransferFailure>& failure) {
             const QString tooLarge = QStringLiteral("The update server sent more than an update manifest may hold.");
             manifestArrived(manual, body->data(),
@@ -292,7 +300,7 @@ void OrvelUpdater::download(const OrvelUpdateManifest& manifest)
         return;
     }
     transfer_ = new UpdateTransfer(
-        *network_, QNetworkRequest(QUrl(manifest.downloadURL)), services_.limits.archive,
+        network(), QNetworkRequest(QUrl(manifest.downloadURL)), services_.limits.archive,
         UpdateRedirectRule{configuration_.allowedDownloadHosts}, *archive,
         [this, manifest, archive](const std::optional<UpdateTransferFailure>& failure) {
             const QString tooLarge = OrvelUpdateInstaller::description(OrvelUpdateInstaller::Failure::invalidArchive);

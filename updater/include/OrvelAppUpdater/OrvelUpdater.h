@@ -127,6 +127,7 @@ private:
     platform::Scheduler& scheduler_;
     OrvelUpdaterServices services_;
     std::unique_ptr<OrvelUpdateAlertPresenter> defaultPresenter_;
+    QNetworkAccessManager& network();
     std::unique_ptr<QNetworkAccessManager> network_;
 
     OrvelUpdateState state_;
