@@ -193,8 +193,9 @@ const std::vector<UserProcess>& UserProcessWatch::refresh()
         const pid_t from = *lastPid_, to = *last;
         const auto isNew = [from, to](pid_t pid) { return from < to ? pid > from && pid <= to : pid > from || pid <= to; };
         const pid_t count = from < to ? to - from : pidMaximum_ - from + to;
-        if (count <= probedPidsLimit) {
-            for (pid_t pid = from; pid != to;) {
+        // Counted steps, so that a maximum changed meanwhile cannot make the walk endless.
+        if (count > 0 && count <= probedPidsLimit) {
+            for (pid_t step = 0, pid = from; step < count; ++step) {
                 pid = pid + 1 >= pidMaximum_ ? 1 : pid + 1;
                 examine(pid, &secondLooks_);
             }
