@@ -80,6 +80,9 @@ void DamageWatcher::beginRound()
         window.firstDamage.reset();
         window.lastDamage.reset();
         window.damaged = QRegion();
+        window.drawings = 0;
+        window.wholeWindowDrawings = 0;
+        window.drawing = QRegion();
     }
 }
 
@@ -122,7 +125,16 @@ void DamageWatcher::read()
                 if (!window.firstDamage)
                     window.firstDamage = now;
                 window.lastDamage = now;
-                window.damaged += QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
+                const QRect area(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
+                window.damaged += area;
+                // The rectangles of one drawing come together, all but the last marked "more".
+                window.drawing += area;
+                if (!(damage->level & 0x80)) {
+                    ++window.drawings;
+                    if (window.drawing.boundingRect().contains(QRect(QPoint(0, 0), window.geometry.size())))
+                        ++window.wholeWindowDrawings;
+                    window.drawing = QRegion();
+                }
             }
         } else if (type == XCB_CREATE_NOTIFY) {
             const auto* created = reinterpret_cast<xcb_create_notify_event_t*>(event);

@@ -33,6 +33,11 @@ public:
         std::optional<Clock::time_point> firstDamage;
         std::optional<Clock::time_point> lastDamage;
         QRegion damaged;
+        // Drawings the server reported (one report may come as several rectangles), and
+        // how many of them covered the whole window.
+        int drawings = 0;
+        int wholeWindowDrawings = 0;
+        QRegion drawing;
     };
 
     DamageWatcher();

@@ -22,7 +22,10 @@
 #include <platform/ProcessStat.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -171,6 +174,29 @@ void waitForQuietDamage(DamageWatcher& watcher, xcb_window_t window)
         1000);
 }
 
+// Begins a round, holds the switcher's modifier and types Tab: when the key went out, and
+// whether the popup has drawn (and, when asked, the road has rendered its frame) by now.
+struct Opened {
+    Clock::time_point sent;
+    bool shown;
+    std::optional<DamageWatcher::Window> popup;
+};
+
+Opened openPopup(Desktop& desktop, const Switcher& switcher, bool untilRendered)
+{
+    DamageWatcher& watcher = desktop.watcher();
+    desktop.beginRound();
+    desktop.keyboard().press(switcher.modifier);
+    desktop.keyboard().roundTrip();
+    const auto sent = Clock::now();
+    desktop.keyboard().type(tab);
+    const bool shown = processEventsUntil([&] {
+        const auto popup = watcher.largestPopup();
+        return popup && popup->firstDamage && (!untilRendered || desktop.painted());
+    });
+    return {sent, shown, watcher.largestPopup()};
+}
+
 // One chord per run; odd runs end with Escape, even runs by releasing the modifier, which
 // activates the selected application. The first run warms caches and is not counted.
 std::optional<OpenFigures> measureOpen(Desktop& desktop, const Switcher& switcher, int runs)
@@ -179,16 +205,7 @@ std::optional<OpenFigures> measureOpen(Desktop& desktop, const Switcher& switche
     DamageWatcher& watcher = desktop.watcher();
     OpenFigures figures;
     for (int run = 0; run <= runs; ++run) {
-        desktop.beginRound();
-        keyboard.press(switcher.modifier);
-        keyboard.roundTrip();
-        const auto sent = Clock::now();
-        keyboard.type(tab);
-        const bool shown = processEventsUntil([&] {
-            const auto popup = watcher.largestPopup();
-            return popup && popup->firstDamage && (!switcher.inProcess || desktop.painted());
-        });
-        const auto popup = watcher.largestPopup();
+        const auto [sent, shown, popup] = openPopup(desktop, switcher, switcher.inProcess);
         if (run % 2 == 1)
             keyboard.type(escape);
         keyboard.release(switcher.modifier);
@@ -292,6 +309,58 @@ bool measureTabSteps(Desktop& desktop, int applications, int steps)
     return true;
 }
 
+// How often the server draws a whole popup in one open, and when the open's last drawing
+// comes ("settled"): each open is left alone until its drawing has stopped, then cancelled.
+struct DrawingRow {
+    std::string name;
+    int applications;
+    std::vector<double> wholeDrawings, settled;
+};
+
+bool measureDrawings(Desktop& desktop, const std::vector<Switcher>& switchers, int applications, int runs,
+                     std::vector<DrawingRow>& rows)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    DamageWatcher& watcher = desktop.watcher();
+    for (const Switcher& switcher : switchers) {
+        DrawingRow row{switcher.name, applications, {}, {}};
+        for (int run = 0; run <= runs; ++run) {
+            const auto [sent, shown, popup] = openPopup(desktop, switcher, false);
+            if (shown)
+                waitForQuietDamage(watcher, popup->id);
+            const auto seen = shown ? watcher.window(popup->id) : std::nullopt;
+            keyboard.type(escape);
+            keyboard.release(switcher.modifier);
+            if (!seen || !processEventsUntil([&] { return !watcher.isMapped(popup->id) && switcher.isIdle(); }))
+                return false;
+            if (run == 0)
+                continue;
+            row.wholeDrawings.push_back(seen->wholeWindowDrawings);
+            row.settled.push_back(milliseconds(*seen->lastDamage - sent));
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+void printDrawingRows(const std::vector<DrawingRow>& rows, int runs)
+{
+    std::printf("\nDrawings per open as the server reports them (Damage), %d runs: whole-popup drawings,"
+                " last drawing (settled) after the key\n", runs);
+    std::printf("%-14s %5s  %-22s %-20s %s\n", "switcher", "apps", "whole drawings p50/max", "settled p50/p95 ms",
+                "settled p50 / openbox list (goal <= 0.8)");
+    for (const DrawingRow& row : rows) {
+        const Spread settled = spread(row.settled);
+        std::printf("%-14s %5d  %7.0f / %-12.0f %7.2f / %-10.2f", row.name.c_str(), row.applications,
+                    percentile(row.wholeDrawings, 0.5), percentile(row.wholeDrawings, 1.0), settled.p50, settled.p95);
+        for (const DrawingRow& peer : rows) {
+            if (peer.name == "openbox list" && peer.applications == row.applications && row.name != peer.name)
+                std::printf(" %.2f", settled.p50 / spread(peer.settled).p50);
+        }
+        std::printf("\n");
+    }
+}
+
 long residentKilobytes()
 {
     long pages = 0, resident = 0;
@@ -308,7 +377,7 @@ long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 // Switches, every other one activating an application, with the keyboard tap stopped and
 // started between them, as the application does when the user turns it off and on;
 // resident memory must not grow.
-bool measureMemory(Desktop& desktop, int applications, int switches)
+bool measureMemory(Desktop& desktop, int applications, int switches, long plain)
 {
     XTestKeyboard& keyboard = desktop.keyboard();
     DamageWatcher& watcher = desktop.watcher();
@@ -342,6 +411,159 @@ bool measureMemory(Desktop& desktop, int applications, int switches)
                 " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
                 applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
                 heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);
+    std::printf("  plain Qt tray program %ld KB resident: before / plain %.2f, after / plain %.2f (goal <= 1.4)\n", plain,
+                plain > 0 ? static_cast<double>(before) / static_cast<double>(plain) : 0.0,
+                plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
+    return true;
+}
+
+long residentKilobytesOf(pid_t pid);
+
+// The peer's resident memory: the plain Qt tray program, started on this desktop and
+// measured once it has settled, then stopped by its pid.
+long plainTrayResidentKilobytes()
+{
+    auto plain = pellix::testing::ChildProcess::start(PELLIX_PLAIN_TRAY_PROGRAM, {});
+    if (!plain)
+        return 0;
+    processEventsUntil([] { return false; }, 3000);
+    return residentKilobytesOf(plain->pid());
+}
+
+// One switch that ends with Escape, and the road idle again.
+bool switchOnce(Desktop& desktop)
+{
+    XTestKeyboard& keyboard = desktop.keyboard();
+    const xcb_window_t panel = desktop.panelWindow();
+    desktop.beginRound();
+    keyboard.press(superL);
+    keyboard.type(tab);
+    const bool shown = processEventsUntil([&] { return desktop.painted() && desktop.watcher().isMapped(panel); });
+    keyboard.type(escape);
+    keyboard.release(superL);
+    return shown && processEventsUntil([&] { return !desktop.watcher().isMapped(panel) && desktop.road().isIdle(); });
+}
+
+// Resident memory of the road after its first switches, with hostile clients and applications
+// with large icons beside (their windows switched over), and once they have quit and a switch has been made without them:
+// what they brought must be gone again.
+bool measureHostileMemory(int applications, int switches, long plain)
+{
+    Desktop desktop;
+    if (!desktop.start(applications))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!switchOnce(desktop))
+            return false;
+    const long start = residentKilobytes();
+    long beside = 0;
+    {
+        auto hostile = startHostileClients();
+        if (hostile.empty())
+            return false;
+        // And applications with the largest icons a window may give.
+        for (int i = 0; i < 20; ++i) {
+            auto client = FixtureClient::start({"--class", "BigIcon" + std::to_string(i), "--icon", "256"});
+            if (!client)
+                return false;
+            hostile.push_back(std::move(client));
+        }
+        for (int i = 0; i < switches; ++i)
+            if (!switchOnce(desktop))
+                return false;
+        beside = residentKilobytes();
+    }
+    // The road hears of their end by the workspace; switches in between see them leave.
+    const auto count = [&] { return desktop.road().workspace().runningApplications().size(); };
+    processEventsUntil([&] { return count() <= static_cast<std::size_t>(applications); }, 10000);
+    for (int i = 0; i < 3; ++i)
+        if (!switchOnce(desktop))
+            return false;
+    processEventsUntil([] { return false; }, 500);
+    const long after = residentKilobytes();
+    std::printf("\nMemory around hostile clients and 20 large-icon applications at %d apps (%d switches beside them): resident %ld KB -> %ld KB beside"
+                " -> %ld KB after they quit (%+ld KB, goal within 2048); plain Qt tray program %ld KB, after / plain %.2f"
+                " (goal <= 1.4)\n",
+                applications, switches, start, beside, after, after - start, plain,
+                plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
+    return true;
+}
+
+// A "<field>: <kilobytes>" line of a /proc file of the process; 0 when there is none.
+long kilobytesIn(pid_t pid, const char* file, const char* field)
+{
+    long value = 0;
+    if (FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/" + file).c_str(), "r")) {
+        char line[256];
+        const std::string format = std::string(field) + ": %ld";
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, format.c_str(), &value) == 1)
+                break;
+        std::fclose(status);
+    }
+    return value;
+}
+
+long residentKilobytesOf(pid_t pid) { return kilobytesIn(pid, "status", "VmRSS"); }
+
+// The shipped executable as the user runs it (a login launch, settings of its own), among the
+// applications, switched to and away from with the real keys: its resident memory after the
+// first switches and after all of them, beside the plain program's.
+bool measureShippedMemory(int applications, int switches, long plain)
+{
+    std::vector<std::unique_ptr<FixtureClient>> clients;
+    for (int i = 0; i < applications; ++i) {
+        auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--icon", "64"});
+        if (!client)
+            return false;
+        clients.push_back(std::move(client));
+    }
+    QTemporaryDir home;
+    for (const char* folder : {"runtime", "config", "cache", "data"})
+        QDir(home.path()).mkpath(QString::fromLatin1(folder));
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::pair<const char*, QString> environment[] = {{"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
+        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))}, {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const auto& [name, value] : environment) {
+        saved.emplace_back(name, qgetenv(name));
+        qputenv(name, QFile::encodeName(value));
+    }
+    auto pellix = pellix::testing::ChildProcess::start(PELLIX_EXECUTABLE, {"--launched-as-login-item"});
+    for (const auto& [name, value] : saved)
+        qputenv(name, value);
+    if (!pellix)
+        return false;
+    XTestKeyboard keyboard;
+    DamageWatcher watcher;
+    const auto switchOnce = [&] {
+        watcher.beginRound();
+        keyboard.press(superL);
+        keyboard.type(tab);
+        const bool shown = processEventsUntil([&] {
+            const auto popup = watcher.largestPopup();
+            return popup && popup->firstDamage;
+        }, 3000);
+        const auto popup = watcher.largestPopup();
+        keyboard.type(escape);
+        keyboard.release(superL);
+        return shown && processEventsUntil([&] { return !watcher.isMapped(popup->id); }, 3000);
+    };
+    // Listening once its first examination has run: the first switch may need a moment.
+    if (!pellix::testing::waitUntil(switchOnce, std::chrono::seconds(20)))
+        return false;
+    long start = 0;
+    for (int i = 0; i < switches; ++i) {
+        if (!switchOnce())
+            return false;
+        if (i == std::min(50, switches / 4))
+            start = residentKilobytesOf(pellix->pid());
+    }
+    const long after = residentKilobytesOf(pellix->pid());
+    std::printf("\nThe shipped executable at %d apps over %d switches: resident %ld KB -> %ld KB (proportional %ld KB"
+                " at the end); plain Qt tray program %ld KB: %.2f -> %.2f of it (goal <= 1.4)\n",
+                applications, switches, start, after, kilobytesIn(pellix->pid(), "smaps_rollup", "Pss"), plain,
+                plain > 0 ? static_cast<double>(start) / plain : 0.0, plain > 0 ? static_cast<double>(after) / plain : 0.0);
     return true;
 }
 
@@ -523,6 +745,7 @@ int main(int argc, char** argv)
     const Options options = parse(argc, argv);
     QApplication application(argc, argv);
     std::vector<OpenRow> rows;
+    std::vector<DrawingRow> drawingRows;
     const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
                             ? 40
                             : options.counts.back();
@@ -545,12 +768,16 @@ int main(int argc, char** argv)
             }
             rows.push_back({switcher.name, count, std::move(*figures)});
         }
+        if (!measureDrawings(desktop, switchersOn(desktop, altTab), count, options.runs, drawingRows)) {
+            std::fprintf(stderr, "switch_latency_harness: the drawings per open did not complete\n");
+            return 1;
+        }
         if (options.steps > 0 && !measureTabSteps(desktop, count, options.steps)) {
             std::fprintf(stderr, "switch_latency_harness: the Tab steps did not complete\n");
             return 1;
         }
         if (count == memoryAt && options.memorySwitches > 0 &&
-            !measureMemory(desktop, count, options.memorySwitches)) {
+            !measureMemory(desktop, count, options.memorySwitches, plainTrayResidentKilobytes())) {
             std::fprintf(stderr, "switch_latency_harness: the repeated switches did not complete\n");
             return 1;
         }
@@ -567,7 +794,18 @@ int main(int argc, char** argv)
         }
         rows.push_back({pellix.name, options.counts.front(), std::move(*figures), true});
     }
+    if (options.memorySwitches > 0 &&
+        !measureHostileMemory(memoryAt, std::min(50, options.memorySwitches), plainTrayResidentKilobytes())) {
+        std::fprintf(stderr, "switch_latency_harness: the switches beside hostile clients did not complete\n");
+        return 1;
+    }
+    if (options.memorySwitches > 0 &&
+        !measureShippedMemory(memoryAt, options.memorySwitches, plainTrayResidentKilobytes())) {
+        std::fprintf(stderr, "switch_latency_harness: the switches of the shipped executable did not complete\n");
+        return 1;
+    }
     printOpenRows(rows, options.runs);
+    printDrawingRows(drawingRows, options.runs);
     hold::report(std::min(options.runs, 20));
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
 #include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
+#include <platform/ProcessMemory.h>
 #include <platform/TrayColors.h>
 
 #include <QCoreApplication>
@@ -53,6 +54,8 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
     : QObject(parent), services_(std::move(services)), launch_(std::move(launch)),
       startupPalette_(QGuiApplication::palette()), diagnostics_(DiagnosticOptions::from(launch_.arguments))
 {
+    // Before the first image is made: a freed icon or frame is then always returned.
+    platform::keepLargeAllocationsMapped();
     // Process activities (App Nap) have no counterpart here.
     keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
                                               services_.mainQueue);
@@ -72,7 +75,7 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
         services_.windowServer);
     configureSwitcher();
     supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
-        [&trust = services_.trust] { return trust.isTrusted(); }, [] { return findConflictingSwitcher(); }, *keyboard_,
+        [&trust = services_.trust] { return trust.isTrusted(); }, [scan = std::make_shared<ConflictingSwitcherScan>()] { return scan->find(); }, *keyboard_,
         *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
         [this](bool on) {
             if (enabledItem_) {

@@ -1,7 +1,6 @@
 #include <Zintor/ConflictingSwitcher.h>
 
 #include <platform/BundleInfo.h>
-#include <platform/UserProcesses.h>
 
 #include <QFileInfo>
 
@@ -38,13 +37,19 @@ std::optional<QString> conflictingSwitcherName(const QString& executable, QLatin
     return folder.chopped(bundleSuffix.size());
 }
 
-std::optional<QString> findConflictingSwitcher(QLatin1String bundleName)
+ConflictingSwitcherScan::ConflictingSwitcherScan(QLatin1String bundleName, platform::DesktopSession desktop)
+    : processes_({mayBelongToBundle,
+                  [bundleName, desktop = std::move(desktop)](const platform::UserProcess& process) {
+                      std::optional<QString> name = conflictingSwitcherName(process.executable, bundleName);
+                      return name && desktop.includes(process.pid) ? name : std::nullopt;
+                  }})
 {
-    for (const platform::UserProcess& process : platform::userProcessesInStartOrder(mayBelongToBundle)) {
-        if (std::optional<QString> name = conflictingSwitcherName(process.executable, bundleName))
-            return name;
-    }
-    return std::nullopt;
+}
+
+std::optional<QString> ConflictingSwitcherScan::find()
+{
+    const std::vector<platform::UserProcess>& running = processes_.refresh();
+    return running.empty() ? std::nullopt : std::optional(running.front().name);
 }
 
 }  // namespace Zintor

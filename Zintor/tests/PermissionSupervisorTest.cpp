@@ -23,6 +23,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <ostream>
 #include <thread>
 
@@ -194,17 +197,63 @@ QString makeBundle(const QTemporaryDir& root, const QString& folder, const QStri
     return executable;
 }
 
-// A program running from a bundle, ended by its pid, bounded in time.
+// The environment of this process with DISPLAY set to the given value.
+std::vector<std::string> environmentWithDisplay(const std::string& display)
+{
+    std::vector<std::string> environment;
+    for (char** each = environ; *each; ++each) {
+        if (std::string_view(*each).rfind("DISPLAY=", 0) != 0)
+            environment.emplace_back(*each);
+    }
+    environment.push_back("DISPLAY=" + display);
+    return environment;
+}
+
+// A program running from a bundle on the given display, ended by its pid, bounded in time.
+// With a command, a shell runs it first and the bundle's program only once a line arrives on
+// its input (see proceed()), the way a launcher starts a program a moment after it started.
 class RunningBundle {
 public:
-    explicit RunningBundle(const QString& executable)
+    RunningBundle(const QString& executable, const std::string& display, bool launchedThroughShell = false)
     {
-        const QByteArray path = executable.toLocal8Bit();
-        char seconds[] = "60";
-        char* const arguments[] = {const_cast<char*>(path.constData()), seconds, nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, path.constData(), nullptr, nullptr, arguments, environ), 0);
+        const std::string path = executable.toStdString();
+        std::vector<std::string> arguments = launchedThroughShell
+            ? std::vector<std::string>{"/bin/sh", "-c", "read line; exec \"$0\" 60", path}
+            : std::vector<std::string>{path, "60"};
+        std::vector<char*> argv;
+        for (std::string& each : arguments)
+            argv.push_back(each.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> environment = environmentWithDisplay(display);
+        std::vector<char*> envp;
+        for (std::string& each : environment)
+            envp.push_back(each.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        int input[2] = {-1, -1};
+        if (launchedThroughShell && pipe(input) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+            posix_spawn_file_actions_addclose(&actions, input[1]);
+        }
+        EXPECT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (input[0] >= 0)
+            close(input[0]);
+        input_ = input[1];
     }
     ~RunningBundle()
+    {
+        if (input_ >= 0)
+            close(input_);
+        end();
+    }
+    RunningBundle(const RunningBundle&) = delete;
+    RunningBundle& operator=(const RunningBundle&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void proceed() { EXPECT_EQ(write(input_, "\n", 1), 1); }
+    void end()
     {
         if (pid_ <= 0)
             return;
@@ -212,20 +261,20 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (waitpid(pid_, nullptr, WNOHANG) == 0 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pid_ = 0;
     }
-    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
+    int input_ = -1;
 };
 
-// Until the process shows its own executable in /proc (it starts as a fork of the test).
+// Until the process runs the executable (it starts as a fork of the test).
 bool waitUntilExecuting(pid_t pid, const QString& executable)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < deadline) {
-        const auto found = platform::userProcessesInStartOrder([&](const QString& path) { return path == executable; });
-        if (std::any_of(found.begin(), found.end(), [&](const platform::UserProcess& each) { return each.pid == pid; }))
+        if (QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) == executable)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -259,33 +308,64 @@ TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
     EXPECT_TRUE(Zintor::mayBelongToBundle(QStringLiteral("/opt/Brevox.APP/bin/brevox")));
 }
 
-// Real processes, under a bundle name of the test's own: test programs running beside this
-// one look for the real switcher's name and must not find these.
-TEST(ConflictingSwitcher, TheOldestRunningOneOfThisUserIsFound)
+TEST(ConflictingSwitcher, DisplaysAreComparedByTheServerTheyName)
+{
+    for (const char* same : {":0", ":0.0", "unix:0", "localhost:0.1"})
+        EXPECT_EQ(platform::normalizedDisplay(same), QByteArray(":0")) << same;
+    EXPECT_NE(platform::normalizedDisplay(":1"), QByteArray(":0"));
+    EXPECT_NE(platform::normalizedDisplay("elsewhere:0"), QByteArray(":0"));
+}
+
+// Real processes under a bundle name and on a display of this test's own, so that no bundle
+// run elsewhere on the machine, by another test program either, is counted. One scan lives
+// through the whole test, as the application's does, and sees processes start and end.
+TEST(ConflictingSwitcher, TheOldestOneOnThisDesktopIsFoundAsProcessesComeAndGo)
 {
     const QLatin1String scanned("PellixScanTest.app");
+    const std::string here = ":pellix-scan-" + std::to_string(getpid());
+    const std::string elsewhere = here + "-elsewhere";
     QTemporaryDir older(QDir::temp().filePath(QStringLiteral("XXXXXX")));
     QTemporaryDir newer(QDir::temp().filePath(QStringLiteral("XXXXXX")));
+    QTemporaryDir other(QDir::temp().filePath(QStringLiteral("XXXXXX")));
     const QString first = makeBundle(older, QStringLiteral("PellixScanTest.app"),
         QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
-    const QString second = makeBundle(newer, QStringLiteral("pellixscantest.APP"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
-    EXPECT_EQ(Zintor::findConflictingSwitcher(scanned), std::nullopt);
+    const QString second = makeBundle(newer, QStringLiteral("pellixscantest.APP"),
+        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    const QString third = makeBundle(other, QStringLiteral("PellixScanTest.app"),
+        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Elsewhere"})"));
+    Zintor::ConflictingSwitcherScan scan(scanned, platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt});
+    EXPECT_EQ(scan.find(), std::nullopt);
 
-    const RunningBundle oldest(first);
+    const RunningBundle onAnotherDisplay(third, elsewhere);
+    ASSERT_TRUE(waitUntilExecuting(onAnotherDisplay.pid(), third));
+    EXPECT_EQ(scan.find(), std::nullopt);
+
+    // Seen while its launcher still runs, then again once the bundle's program does.
+    RunningBundle oldest(first, here, true);
+    EXPECT_EQ(scan.find(), std::nullopt);
+    oldest.proceed();
     ASSERT_TRUE(waitUntilExecuting(oldest.pid(), first));
-    const RunningBundle youngest(second);
+    EXPECT_EQ(scan.find(), QStringLiteral("Older"));
+
+    const RunningBundle youngest(second, here);
     ASSERT_TRUE(waitUntilExecuting(youngest.pid(), second));
-    EXPECT_EQ(Zintor::findConflictingSwitcher(scanned), QStringLiteral("Older"));
+    EXPECT_EQ(scan.find(), QStringLiteral("Older"));
+    // A new scan finds the same at its first look.
+    EXPECT_EQ(Zintor::ConflictingSwitcherScan(scanned, platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt}).find(),
+        QStringLiteral("Older"));
+
+    oldest.end();
+    EXPECT_EQ(scan.find(), QStringLiteral("pellixscantest"));
 
     // Oldest first, and this process is never offered.
     std::vector<pid_t> order;
     const QString self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
     for (const platform::UserProcess& each : platform::userProcessesInStartOrder([&](const QString& path) {
              EXPECT_NE(path, self);
-             return path == first || path == second;
+             return path == third || path == second;
          }))
         order.push_back(each.pid);
-    EXPECT_EQ(order, (std::vector<pid_t>{oldest.pid(), youngest.pid()}));
+    EXPECT_EQ(order, (std::vector<pid_t>{onAnotherDisplay.pid(), youngest.pid()}));
 }
 
 TEST(Supervision, ANamelessConflictingSwitcherKeepsTheTapStopped)

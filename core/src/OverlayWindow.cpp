@@ -35,6 +35,21 @@ QWidget* OverlayWindow::release()
     return content;
 }
 
+void OverlayWindow::leavePaintingToWindowSystem()
+{
+    paintedByWindowSystem_ = true;
+    // Painted on screen, a widget has no backing store to fill and flush: exposures and
+    // updates reach its paint events alone, which draw nothing.
+    setAttribute(Qt::WA_PaintOnScreen);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QPaintEngine* OverlayWindow::paintEngine() const
+{
+    return paintedByWindowSystem_ ? nullptr : QWidget::paintEngine();
+}
+
 void OverlayWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);

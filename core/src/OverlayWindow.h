@@ -18,6 +18,10 @@ public:
     QWidget* content() const { return content_; }
     // Gives up the content without destroying it.
     QWidget* release();
+    // From now on the window system paints the window from pixels it holds (a surface): the
+    // toolkit draws nothing into it, so that no frame reaches the server twice.
+    void leavePaintingToWindowSystem();
+    QPaintEngine* paintEngine() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -26,6 +30,7 @@ private:
     bool translucent_;
     double cornerRadius_;
     QWidget* content_ = nullptr;
+    bool paintedByWindowSystem_ = false;
 };
 
 }  // namespace ZintorCore

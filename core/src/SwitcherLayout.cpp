@@ -55,6 +55,11 @@ const ShapedText& SwitcherFonts::badge(const QString& badge) const
     return shaped(badges_, badge, badgeFont, badgeMetrics, 0);
 }
 
+void SwitcherFonts::keepNames(const QSet<QString>& names)
+{
+    names_.removeIf([&names](const auto& shape) { return !names.contains(shape.key()); });
+}
+
 const ShapedText& SwitcherFonts::shaped(QHash<QString, ShapedText>& shapes, const QString& text, const QFont& font,
                                         const QFontMetricsF& metrics, double maximumWidth) const
 {

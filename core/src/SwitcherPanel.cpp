@@ -45,8 +45,8 @@ QWidget* SwitcherPanel::content() const { return view_; }
 
 void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { onFramePainted_ = std::move(callback); }
 
-// While the window is shown the server's copy is kept current too, so that what the server
-// paints by itself (an exposure, the new part of a resized window) is the session.
+// While the window is shown each frame goes to the server's copy, which then shows the parts
+// that changed; with a surface nothing else draws into the window.
 void SwitcherPanel::frameRendered(const QImage& frame, const QRegion& changed)
 {
     if (surface_ && window_ && window_->isVisible()) {
@@ -74,6 +74,12 @@ void SwitcherPanel::createWindow()
     window->adopt(view_);
     // The native window is made now, not on the first Command-Tab.
     surface_ = windowServer_.makeSurface(window->winId());
+    // With a surface the server paints every frame, the first one at the map: the toolkit's
+    // own exposure painting would only send the same pixels again.
+    view_->setShownByWindowSystem(surface_ != nullptr);
+    if (surface_) {
+        window->leavePaintingToWindowSystem();
+    }
     window_ = std::move(window);
 }
 

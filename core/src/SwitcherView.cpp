@@ -64,6 +64,17 @@ void SwitcherView::setTranslucent(bool translucent)
     renderLater();
 }
 
+void SwitcherView::setShownByWindowSystem(bool shown)
+{
+    shownByWindowSystem_ = shown;
+    setAttribute(Qt::WA_PaintOnScreen, shown);
+}
+
+QPaintEngine* SwitcherView::paintEngine() const
+{
+    return shownByWindowSystem_ ? nullptr : QWidget::paintEngine();
+}
+
 // Several fields of the model change together when a session is shown; the frame is
 // rendered once, from all of them: by the panel before it shows, else on the next turn.
 void SwitcherView::modelChanged()
@@ -96,7 +107,11 @@ void SwitcherView::renderLater()
         this,
         [this] {
             renderQueued_ = false;
-            renderFrame();
+            // A hidden panel renders when it is presented next: no frame is kept at rest
+            // for a session nobody sees.
+            if (isVisible()) {
+                renderFrame();
+            }
         },
         Qt::QueuedConnection);
 }
@@ -148,7 +163,9 @@ const QImage& SwitcherView::renderFrame()
     }
     const QRegion changed = std::exchange(stale_, QRegion());
     compose(changed);
-    update(changed);
+    if (!shownByWindowSystem_) {
+        update(changed);
+    }
     if (onFrameRendered) {
         const qreal ratio = frame_.devicePixelRatio();
         QRegion device;
@@ -248,6 +265,11 @@ void SwitcherView::compose(const QRegion& region)
 
 void SwitcherView::paintEvent(QPaintEvent* event)
 {
+    // On screen the window system shows the frame; a paint led somewhere else (a grab of the
+    // widget) still draws it.
+    if (shownByWindowSystem_ && !redirected(nullptr)) {
+        return;
+    }
     renderFrame();
     QPainter painter(this);
     // Plain copies: a translucent window's store has the frame's format; an opaque one's has
@@ -295,10 +317,16 @@ void SwitcherView::select(ProcessID id)
     }
 }
 
-// The failure mark's help would otherwise outlive the panel by several seconds.
+// The failure mark's help would otherwise outlive the panel by several seconds. The names of
+// applications no longer listed need no shapes kept.
 void SwitcherView::hideEvent(QHideEvent* event)
 {
     QToolTip::hideText();
+    QSet<QString> shown;
+    for (const TileLayout& tile : layout_.tiles) {
+        shown.insert(tile.fullName);
+    }
+    fonts_.keepNames(shown);
     QWidget::hideEvent(event);
 }
 

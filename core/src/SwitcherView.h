@@ -29,6 +29,10 @@ public:
 
     // Translucent on a compositing desktop; opaque otherwise (the window is then shaped).
     void setTranslucent(bool translucent);
+    // Whether the window system shows the frames (handed to it through onFrameRendered):
+    // the widget then paints nothing itself.
+    void setShownByWindowSystem(bool shown);
+    QPaintEngine* paintEngine() const override;
     // The layout the next frame uses.
     const SwitcherLayout& currentLayout();
     // Lays out and renders what changed since the last frame; the widget repaints those
@@ -64,6 +68,7 @@ private:
     bool badgeUsesAccent_;
     Localize localize_;
     bool translucent_ = true;
+    bool shownByWindowSystem_ = false;
     SwitcherFonts fonts_;
     SwitcherArtwork artwork_;
     SwitcherLayout layout_;

@@ -10,14 +10,21 @@
 #include <XTestKeyboard.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRect>
+#include <QWindow>
 #include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #include <string>
 
 using namespace ZintorCore;
@@ -145,10 +152,55 @@ public:
         return value | 0xff000000u;
     }
 
+    // Has the server report what it draws into the window from now on (Damage).
+    void watchDrawing(xcb_window_t window)
+    {
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        ASSERT_TRUE(damage && damage->present);
+        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(
+            connection_, xcb_damage_query_version(connection_, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        xcb_damage_create(connection_, xcb_generate_id(connection_), window, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(connection_);
+    }
+
+    // The drawings reported since the last call, each the bounds of its rectangles (the
+    // last rectangle of one is not marked "more"). Everything the server did before the
+    // round trip has been reported by then.
+    std::vector<QRect> drawings()
+    {
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+        std::vector<QRect> found;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            if ((event->response_type & 0x7f) == damageEvent_) {
+                const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                drawing_ |= QRect(damage->area.x, damage->area.y, damage->area.width, damage->area.height);
+                if (!(damage->level & 0x80)) {
+                    found.push_back(std::exchange(drawing_, QRect()));
+                }
+            }
+            std::free(event);
+        }
+        return found;
+    }
+
 private:
     xcb_connection_t* connection_;
     xcb_window_t root_;
+    std::uint8_t damageEvent_ = 0;
+    QRect drawing_;
 };
+
+// Until the toolkit has handled whatever the last changes queued (exposures, updates) and the
+// server has carried out what it sent.
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    xcb_connection_t* toolkit = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::free(xcb_get_input_focus_reply(toolkit, xcb_get_input_focus(toolkit), nullptr));
+}
 
 class SwitcherPanelDesktopTest : public testing::Test {
 protected:
@@ -221,6 +273,33 @@ TEST_F(SwitcherPanelDesktopTest, FirstPixelsAtTheMapAreTheFinishedFrame)
     const QRgb card = client.pixel(panelWindow(), QPoint(8, 78));
     EXPECT_LT(qRed(card), 60) << "the dark card, not an empty window";
     EXPECT_EQ(qRed(card), qRed(panel->content()->grab().toImage().pixel(8, 78)));
+}
+
+// The server holds each frame and draws it itself: the whole panel once when it is mapped
+// (nothing sends the same pixels again), and on a Tab step only the two tiles that changed.
+TEST_F(SwitcherPanelDesktopTest, TheServerDrawsThePanelOnceAndAStepOnlyWhereItChanged)
+{
+    client.watchDrawing(panelWindow());
+    SwitchSession session({{301, "Alpha"}, {302, "Beta"}, {303, "Gamma"}}, false);
+    panel->show(session, {});
+    ASSERT_TRUE(processEventsUntil([&] { return panel->window()->windowHandle()->isExposed(); }));
+    settle();
+    const QRect whole(QPoint(0, 0), panel->window()->size() * panel->window()->devicePixelRatio());
+    const std::vector<QRect> shown = client.drawings();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), whole), 1) << shown.size() << " drawings at the map";
+
+    session.step(false);
+    panel->update(session);
+    settle();
+    const std::vector<QRect> stepped = client.drawings();
+    ASSERT_FALSE(stepped.empty());
+    QRect changed;
+    for (const QRect& each : stepped) {
+        changed |= each;
+    }
+    // Tiles 2 and 3 (selection from Beta to Gamma), 112 wide each, not the first one.
+    EXPECT_GE(changed.left(), 20 + 112 - 2);
+    EXPECT_LE(changed.width(), 2 * 112 + 4);
 }
 
 TEST_F(SwitcherPanelDesktopTest, FailureMarkExplainsItselfWhileAnotherApplicationIsActive)

@@ -25,11 +25,14 @@ QList<std::pair<QString, QString>> entryFiles(const QString& applicationsFolder,
 {
     QList<std::pair<QString, QString>> files;  // (file id, path)
     const QDir root(applicationsFolder);
-    // Symbolic links to folders are not followed: a link cycle would never end.
-    QDirIterator it(applicationsFolder, {QStringLiteral("*.desktop")}, QDir::Files | QDir::Readable,
-                    QDirIterator::Subdirectories);
+    // Symbolic links to folders are not followed: a link cycle would never end. The suffix is
+    // compared here, not through a name filter, which would load a regular expression engine
+    // for the life of the process.
+    QDirIterator it(applicationsFolder, QDir::Files | QDir::Readable, QDirIterator::Subdirectories);
     while (it.hasNext() && files.size() < budget) {
         const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
+            continue;
         QString id = root.relativeFilePath(path);
         id.replace(QLatin1Char('/'), QLatin1Char('-'));
         files.append({id, path});

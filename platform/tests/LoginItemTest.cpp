@@ -256,6 +256,32 @@ TEST(XdgAutostartLoginItem, StatusIsOnOnlyForAnEntryThatStartsThisExecutable)
     EXPECT_EQ(XdgAutostartLoginItem(older).status(), LoginItemStatus::notRegistered);
 }
 
+// The status is asked every two seconds and read again only when the entry changed: every
+// change another program makes to it, in place or by replacing it, is seen at the next ask.
+TEST(XdgAutostartLoginItem, StatusFollowsEveryChangeOfTheEntry)
+{
+    QTemporaryDir apps;
+    const QString executable = apps.filePath(QStringLiteral("Pellix.app/bin/Pellix"));
+    ASSERT_TRUE(copyExecutable(QStringLiteral(LOGIN_LAUNCH_PROBE), executable));
+    const ScopedConfigHome configHome;
+    XdgAutostartLoginItem item(executable);
+    ASSERT_EQ(item.registerItem(), std::nullopt);
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled);
+
+    {
+        QFile entry(XdgAutostartLoginItem::entryFilePath());
+        ASSERT_TRUE(entry.open(QIODevice::Append));
+        entry.write("Hidden=true\n");
+    }
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered) << "edited in place";
+    const QByteArray original = readAll(XdgAutostartLoginItem::entryFilePath()).replace("Hidden=true\n", "");
+    writeEntry(original);
+    EXPECT_EQ(item.status(), LoginItemStatus::enabled) << "replaced";
+    ASSERT_TRUE(QFile::remove(XdgAutostartLoginItem::entryFilePath()));
+    EXPECT_EQ(item.status(), LoginItemStatus::notRegistered) << "removed";
+}
+
 TEST(XdgAutostartLoginItem, AFifoAtTheEntryPathIsAnsweredAtOnce)
 {
     const ScopedConfigHome configHome;

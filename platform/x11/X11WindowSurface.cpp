@@ -137,6 +137,13 @@ public:
         }
         // Set again after every change: a server may take a copy of a background pixmap.
         xcb_change_window_attributes(connection_, window_, XCB_CW_BACK_PIXMAP, &pixmap_);
+        // A mapped window shows the new parts at once, painted by the server from the
+        // background: the only drawing of them. Before the map this does nothing; the map
+        // paints the whole background.
+        for (const QRect& rect : upload)
+            xcb_clear_area(connection_, 0, window_, static_cast<std::int16_t>(rect.left()),
+                           static_cast<std::int16_t>(rect.top()), static_cast<std::uint16_t>(rect.width()),
+                           static_cast<std::uint16_t>(rect.height()));
         xcb_flush(connection_);
     }
 

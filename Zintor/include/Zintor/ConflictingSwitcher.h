@@ -1,5 +1,8 @@
 #pragma once
 
+#include <platform/DesktopSession.h>
+#include <platform/UserProcesses.h>
+
 #include <QLatin1String>
 #include <QString>
 
@@ -22,7 +25,19 @@ bool mayBelongToBundle(const QString& executable);
 std::optional<QString> conflictingSwitcherName(const QString& executable,
                                                QLatin1String bundleName = QLatin1String(conflictingBundleName));
 
-// The first conflicting switcher among this user's running processes, oldest first.
-std::optional<QString> findConflictingSwitcher(QLatin1String bundleName = QLatin1String(conflictingBundleName));
+// Looks for the conflicting switcher among this user's running processes on this desktop
+// (another display's or another login's does not meet our keys). Each process is examined
+// when it is new, so a look when nothing started costs next to nothing.
+class ConflictingSwitcherScan {
+public:
+    explicit ConflictingSwitcherScan(QLatin1String bundleName = QLatin1String(conflictingBundleName),
+                                     platform::DesktopSession desktop = platform::DesktopSession::ofThisProcess());
+
+    // The name of the oldest one running now; none when none runs.
+    std::optional<QString> find();
+
+private:
+    platform::UserProcessWatch processes_;
+};
 
 }  // namespace Zintor

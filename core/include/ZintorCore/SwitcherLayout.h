@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QRectF>
 #include <QSizeF>
 #include <QStaticText>
@@ -38,6 +39,8 @@ struct SwitcherFonts {
     // next call.
     const ShapedText& name(const QString& name) const;
     const ShapedText& badge(const QString& badge) const;
+    // Forgets the shapes of every other name: those of applications that have gone.
+    void keepNames(const QSet<QString>& names);
 
     QFont badgeFont;
     QFont nameFont;

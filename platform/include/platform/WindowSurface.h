@@ -14,7 +14,7 @@ public:
 
     // frame: premultiplied ARGB32, the window's size in device pixels. changed: the parts of
     // it, in device pixels, that differ from what the surface holds; a frame of another size
-    // replaces everything.
+    // replaces everything. A mapped window shows the changed parts at once.
     virtual void present(const QImage& frame, const QRegion& changed) = 0;
 };
 

@@ -2,6 +2,10 @@
 
 #include <platform/LoginItem.h>
 
+#include <sys/stat.h>
+
+#include <optional>
+
 namespace platform {
 
 // The login item of a freedesktop session: an autostart entry
@@ -21,8 +25,28 @@ public:
 
     static QString entryFilePath();
 
+    // What a stat of the entry file tells; equal stamps mean the file has not changed.
+    struct FileStamp {
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+        friend bool operator==(const FileStamp& a, const FileStamp& b);
+    };
+
 private:
+    static std::optional<FileStamp> stampOf(const QString& path);
+    LoginItemStatus readStatus(const QString& path) const;
+
     QString executablePath_;
+    // The status is asked every few seconds: it is read again only when the entry changed.
+    struct Answer {
+        QString path;
+        std::optional<FileStamp> stamp;
+        LoginItemStatus status;
+    };
+    mutable std::optional<Answer> lastAnswer_;
 };
 
 // One argument of a desktop entry's Exec line: quoted, with the characters the Desktop Entry
