@@ -450,8 +450,10 @@ bool switchOnce(Desktop& desktop)
 bool measureHostileMemory(int applications, int switches, long plain)
 {
     Desktop desktop;
-    if (!desktop.start(applications))
+    if (const std::string missing = desktop.start(applications); !missing.empty()) {
+        std::fprintf(stderr, "switch_latency_harness: the desktop for the memory run did not start: %s\n", missing.c_str());
         return false;
+    }
     for (int i = 0; i < 3; ++i)
         if (!switchOnce(desktop))
             return false;
@@ -522,7 +524,7 @@ bool measureShippedMemory(int applications, int switches, long plain)
     for (const char* folder : {"runtime", "config", "cache", "data"})
         QDir(home.path()).mkpath(QString::fromLatin1(folder));
     QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const std::pair<const char*, QString> environment[] = {{"XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
+    const std::pair<const char*, QString> environment[] = {{"PELLIX_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
         {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))}, {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
     std::vector<std::pair<const char*, QByteArray>> saved;
     for (const auto& [name, value] : environment) {
