@@ -126,6 +126,7 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
     message.rootX = key->root_x;
     message.rootY = key->root_y;
     message.serial = question_->serial;
+    message.time = key->time;
     send(message);
 }
 
@@ -164,6 +165,12 @@ void KeyGuard::received(const GuardMessage& message)
         }
         xcb_flush(connection_);
         return;
+    case MessageType::ping: {
+        GuardMessage pong;
+        pong.type = MessageType::pong;
+        send(pong);
+        return;
+    }
     case MessageType::enable: {
         if (!enabled_)
             enabled_ = grabPassive();
