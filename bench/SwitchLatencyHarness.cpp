@@ -17,6 +17,7 @@
 #include <ChildProcess.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
+#include <Freezer.h>
 #include <KeyGuardLookup.h>
 #include <ShippedApplication.h>
 #include <Tracer.h>
@@ -409,7 +410,8 @@ std::vector<Switcher> switchersOn(Desktop& desktop, const AltTab& altTab)
 // How long the keyboard stays frozen when one of the switcher's two processes stops: the
 // road runs in a process of its own, and a key typed after the stop is timed from its
 // XTEST send until the focused fixture window has it. Cases: the road stopped (SIGSTOP),
-// its key guard stopped by a signal or by a tracer, the guard killed; each idle (Tab with
+// its key guard stopped by a signal or by a tracer or frozen with its cgroup, the guard
+// killed; each idle (Tab with
 // Super, then F5) and in a session (F5, then F5 again), timed from the first key's send to
 // the second key's arrival. The only
 // application is that window, so a release brings it back to the front. Prints the
@@ -467,7 +469,7 @@ bool listening(pellix::testing::ChildProcess& host, FixtureClient& window, pelli
     return open && timeKeys(window, keyboard, f5, f5);
 }
 
-enum class Stopped { road, guardBySignal, guardByTracer, guardKilled };
+enum class Stopped { road, guardBySignal, guardByTracer, guardFrozen, guardKilled };
 
 struct Case {
     const char* name;
@@ -491,6 +493,7 @@ std::optional<double> runOnce(const Case& test, pellix::testing::ChildProcess& h
     if (guard == 0)
         return std::nullopt;
     std::optional<pellix::testing::Tracer> tracer;
+    std::optional<pellix::testing::Freezer> freezer;
     switch (test.stopped) {
     case Stopped::road:
         host.signal(SIGSTOP);
@@ -505,6 +508,10 @@ std::optional<double> runOnce(const Case& test, pellix::testing::ChildProcess& h
         if (!tracer->attached())
             return std::nullopt;
         break;
+    case Stopped::guardFrozen:
+        if (!freezer.emplace(guard).frozen())
+            return std::nullopt;
+        break;
     case Stopped::guardKilled:
         kill(guard, SIGKILL);
         break;
@@ -516,12 +523,10 @@ std::optional<double> runOnce(const Case& test, pellix::testing::ChildProcess& h
     keyboard.release(superL);
     if (test.stopped == Stopped::road)
         host.signal(SIGCONT);
-    else if (!pellix::testing::waitUntil([&] {
-                 const pid_t next = pellix::testing::keyGuardOf(host.pid());
-                 return next != 0 && next != guard;
-             }))
+    else if (!pellix::testing::waitUntil([&] { return pellix::testing::keyGuardOf(host.pid(), guard) != 0; }))
         return std::nullopt;
     tracer.reset();
+    freezer.reset();
     // An open session ends once the road knows its keys went by.
     if (test.inSession && !host.waitForLineCount("session closed", closed + 1))
         return std::nullopt;
@@ -551,10 +556,16 @@ void report(int runs)
         {"guard SIGSTOP, session", Stopped::guardBySignal, true},
         {"guard traced, idle", Stopped::guardByTracer, false},
         {"guard traced, session", Stopped::guardByTracer, true},
+        {"guard frozen (cgroup), idle", Stopped::guardFrozen, false},
+        {"guard frozen (cgroup), session", Stopped::guardFrozen, true},
         {"guard killed, session", Stopped::guardKilled, true},
     };
     std::printf("\n%-28s %-6s %-26s\n", "hold after a stop", "runs", "median / p95 (ms), goal 300");
     for (const Case& test : cases) {
+        if (test.stopped == Stopped::guardFrozen && !pellix::testing::Freezer::available()) {
+            std::printf("%-28s no cgroup freezer here\n", test.name);
+            continue;
+        }
         std::vector<double> holds;
         for (int run = 0; run < runs; ++run) {
             const std::optional<double> held = runOnce(test, *host, *window, keyboard);

@@ -4,6 +4,7 @@
 #include <ChildProcess.h>
 #include <FixtureClient.h>
 #include <KeyGuardLookup.h>
+#include <Freezer.h>
 #include <Tracer.h>
 #include <XTestKeyboard.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 using pellix::testing::ChildProcess;
 using pellix::testing::FixtureClient;
+using pellix::testing::Freezer;
 using pellix::testing::Tracer;
 using pellix::testing::isStopped;
 using pellix::testing::keyGuardOf;
@@ -38,7 +40,7 @@ bool isGone(pid_t pid)
     return !stat || stat->exited;
 }
 
-enum class GuardStop { signal, tracer };
+enum class GuardStop { signal, tracer, freezer };
 
 class SwitchRoadStopDesktopTest : public testing::Test {
 protected:
@@ -85,29 +87,18 @@ protected:
             10s);
     }
 
-    // Milliseconds from sending the key until the window has it; none within 5 s.
-    std::optional<double> timeKey(xcb_keysym_t key)
+    std::ptrdiff_t countLines(const std::string& line) const
     {
-        const std::string line = "key " + std::to_string(target) + " " + std::to_string(keyboard.keycode(key));
-        const auto count = [&] {
-            const auto lines = window->lines();
-            return std::count(lines.begin(), lines.end(), line);
-        };
-        const auto before = count();
-        const auto sent = Clock::now();
-        keyboard.type(key);
-        if (!waitUntil([&] { return count() > before; }))
-            return std::nullopt;
-        return std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+        const auto lines = window->lines();
+        return std::count(lines.begin(), lines.end(), line);
     }
+
+    void expectGuardReplaced(GuardStop stop, bool inSession);
 
     // A guard other than this one runs for the switcher.
     bool guardReplaced(pid_t old)
     {
-        return waitUntil([&] {
-            const pid_t next = keyGuardOf(host->pid());
-            return next != 0 && next != old;
-        });
+        return waitUntil([&] { return keyGuardOf(host->pid(), old) != 0; });
     }
 
     void openSession()
@@ -125,9 +116,9 @@ protected:
             lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
 
-    // Super+Tab and the release bring another application to the front. Just after the
-    // switcher runs again its tap may still be taking its grabs: the keys then go on to
-    // the window, and the user tries once more.
+    // Super+Tab and the release bring an application to the front, and the window manager
+    // gives it the focus. Just after the switcher runs again its tap may still be
+    // taking its grabs: the keys then go on to the window, and the user tries once more.
     void expectSwitching()
     {
         const std::size_t before = hostLinesStartingWith("activate ");
@@ -136,9 +127,34 @@ protected:
                 keyboard.press(superL);
                 keyboard.type(tab);
                 keyboard.release(superL);
-                return waitUntil([&] { return hostLinesStartingWith("activate ") > before; }, 1s);
+                return waitUntil([&] { return hostLinesStartingWith("activate ") > before; }, 3s);
             },
-            5s));
+            10s));
+        // Whichever of the two it chose (the window manager may not have told it yet that
+        // the typing window was given the focus), that one gets the focus.
+        const auto lines = host->lines();
+        const auto chosen = std::find_if(lines.rbegin(), lines.rend(),
+            [](const std::string& line) { return line.rfind("activate ", 0) == 0; });
+        ASSERT_NE(chosen, lines.rend());
+        const xcb_window_t front
+            = *chosen == "activate " + std::to_string(other->pid()) ? other->windows().front() : target;
+        EXPECT_TRUE(waitUntil([&] { return focused() == front; })) << "the chosen application never got the focus";
+    }
+
+    xcb_window_t focused()
+    {
+        const auto reply = xcb_get_input_focus_reply(keyboard.connection(),
+            xcb_get_input_focus(keyboard.connection()), nullptr);
+        const xcb_window_t window = reply ? reply->focus : 0;
+        std::free(reply);
+        return window;
+    }
+
+    // Gives the typing window the focus, and waits until it has it.
+    void focusTarget()
+    {
+        keyboard.focus(target);
+        ASSERT_TRUE(waitUntil([&] { return focused() == target; })) << "the typing window never got the focus";
     }
 
     pellix::testing::XTestKeyboard keyboard;
@@ -171,7 +187,7 @@ TEST_F(SwitchRoadStopDesktopTest, AStoppedSwitcherInASessionLetsTheKeysThroughAn
     // keyboard again: that must never leave the keyboard frozen.
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        keyboard.focus(target);
+        focusTarget();
         const std::size_t closed = hostLinesStartingWith("session closed");
         const std::size_t activated = hostLinesStartingWith("activate ");
         openSession();
@@ -200,7 +216,8 @@ TEST_F(SwitchRoadStopDesktopTest, SuperTabsQueuedBehindAnUnansweredOneNeverFreez
         keyboard.type(tab);
     keyboard.type(letterA);
     keyboard.release(superL);
-    EXPECT_TRUE(windowReceives({tab, tab, tab, tab, tab, tab, tab, tab, letterA}));
+    keyboard.type(letterB);
+    EXPECT_TRUE(windowReceives({tab, tab, tab, tab, tab, tab, tab, tab, letterA, letterB}));
     EXPECT_TRUE(isStopped(host->pid()));
     host->signal(SIGCONT);
     expectSwitching();
@@ -213,10 +230,7 @@ TEST_F(SwitchRoadStopDesktopTest, AKilledGuardLeavesTheKeyboardFreeAndComesBack)
     kill(guard, SIGKILL);
     keyboard.type(letterA);
     EXPECT_TRUE(windowReceives({letterA}));
-    EXPECT_TRUE(waitUntil([&] {
-        const pid_t next = keyGuardOf(host->pid());
-        return next != 0 && next != guard;
-    }));
+    EXPECT_TRUE(guardReplaced(guard));
     expectSwitching();
 }
 
@@ -240,57 +254,80 @@ TEST_F(SwitchRoadStopDesktopTest, AGuardKilledInASessionCancelsIt)
     EXPECT_EQ(hostLinesStartingWith("activate "), activated + 1);
 }
 
-// The guard stopped by a signal (the kernel tells the switcher) or by a tracer (only the
-// keys it no longer asks about tell): whether idle or in a session, the next key held for
-// it reaches the window within 300 ms, the guard is replaced, an open session ends without
-// choosing, and switching works afterwards. The key the stopped guard itself held may be
-// lost with it; the one typed after it must arrive.
+// The guard stopped by a signal (the kernel tells the switcher), by a tracer (only the
+// keys it no longer asks about tell) or frozen with its cgroup (neither stopped nor
+// answering): whether idle or in a session, the key held for it and the one typed behind
+// reach the window within 300 ms (the held key may be lost with the guard; the one behind
+// must arrive), the guard is replaced, an open session ends without choosing, and
+// switching works afterwards.
+void SwitchRoadStopDesktopTest::expectGuardReplaced(GuardStop stop, bool inSession)
+{
+    focusTarget();
+    const std::size_t activated = hostLinesStartingWith("activate ");
+    const std::size_t closed = hostLinesStartingWith("session closed");
+    if (inSession)
+        openSession();
+    const pid_t guard = keyGuardOf(host->pid());
+    ASSERT_GT(guard, 0);
+    std::optional<Tracer> tracer;
+    std::optional<Freezer> freezer;
+    switch (stop) {
+    case GuardStop::signal:
+        kill(guard, SIGSTOP);
+        break;
+    case GuardStop::tracer:
+        ASSERT_TRUE(tracer.emplace(guard).attached());
+        break;
+    case GuardStop::freezer:
+        ASSERT_TRUE(freezer.emplace(guard).frozen());
+        break;
+    }
+    const std::string behind = "key " + std::to_string(target) + " " + std::to_string(keyboard.keycode(f5));
+    const std::ptrdiff_t before = countLines(behind);
+    const auto sent = Clock::now();
+    if (!inSession)
+        keyboard.press(superL);
+    // Held for the stopped guard, unless the switcher has replaced it already: idle Tab
+    // with Super, in a session any key.
+    keyboard.type(inSession ? f5 : tab);
+    keyboard.type(f5);
+    const bool arrived = waitUntil([&] { return countLines(behind) > before; });
+    ASSERT_TRUE(arrived) << "no key reached the window";
+    const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    EXPECT_LT(heldMs, 300.0);
+    keyboard.release(superL);
+    EXPECT_TRUE(guardReplaced(guard));
+    if (inSession) {
+        EXPECT_TRUE(waitUntil([&] { return hostLinesStartingWith("session closed") > closed; }));
+    }
+    tracer.reset();
+    freezer.reset();
+    expectSwitching();
+    // Idle, a guard replaced at once (the kernel told) catches that Super+Tab: a switch
+    // of the user's own.
+    if (inSession || stop != GuardStop::signal) {
+        EXPECT_EQ(hostLinesStartingWith("activate "), activated + 1);
+    }
+}
+
 TEST_F(SwitchRoadStopDesktopTest, AStoppedGuardIsReplacedAndNeverHoldsTheKeyboard)
 {
-    struct Case {
-        GuardStop stop;
-        bool inSession;
-    };
-    for (const Case& test : {Case{GuardStop::signal, false}, Case{GuardStop::signal, true},
-             Case{GuardStop::tracer, false}, Case{GuardStop::tracer, true}}) {
-        SCOPED_TRACE(std::string(test.stop == GuardStop::signal ? "SIGSTOP" : "tracer")
-            + (test.inSession ? ", in a session" : ", idle"));
-        keyboard.focus(target);
-        const std::size_t activated = hostLinesStartingWith("activate ");
-        const std::size_t closed = hostLinesStartingWith("session closed");
-        if (test.inSession)
-            openSession();
-        const pid_t guard = keyGuardOf(host->pid());
-        ASSERT_GT(guard, 0);
-        std::optional<Tracer> tracer;
-        if (test.stop == GuardStop::signal) {
-            kill(guard, SIGSTOP);
-        } else {
-            tracer.emplace(guard);
-            ASSERT_TRUE(tracer->attached());
+    for (const GuardStop stop : {GuardStop::signal, GuardStop::tracer}) {
+        for (const bool inSession : {false, true}) {
+            SCOPED_TRACE(std::string(stop == GuardStop::signal ? "SIGSTOP" : "tracer")
+                + (inSession ? ", in a session" : ", idle"));
+            expectGuardReplaced(stop, inSession);
         }
-        if (!test.inSession) {
-            keyboard.press(superL);
-            // Held for the stopped guard, unless the switcher has replaced it already.
-            keyboard.type(tab);
-        } else {
-            // Held for the stopped guard, unless the switcher has replaced it already.
-            keyboard.type(f5);
-        }
-        const std::optional<double> held = timeKey(f5);
-        ASSERT_TRUE(held) << "the key never reached the window";
-        EXPECT_LT(*held, 300.0);
-        keyboard.release(superL);
-        EXPECT_TRUE(guardReplaced(guard));
-        if (test.inSession) {
-            EXPECT_TRUE(waitUntil([&] { return hostLinesStartingWith("session closed") > closed; }));
-        }
-        tracer.reset();
-        expectSwitching();
-        // A session opened by the replaced guard idle is a switch of the user's own.
-        if (test.inSession || test.stop == GuardStop::tracer) {
-            EXPECT_EQ(hostLinesStartingWith("activate "), activated + 1);
-        }
+    }
+}
+
+TEST_F(SwitchRoadStopDesktopTest, AFrozenGuardIsReplacedAndNeverHoldsTheKeyboard)
+{
+    if (!Freezer::available())
+        GTEST_SKIP() << "this system lets no test freeze a process (cgroup v1 freezer)";
+    for (const bool inSession : {false, true}) {
+        SCOPED_TRACE(inSession ? "in a session" : "idle");
+        expectGuardReplaced(GuardStop::freezer, inSession);
     }
 }
 

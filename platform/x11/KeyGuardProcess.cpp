@@ -131,9 +131,11 @@ void KeyGuardProcess::reap(bool killAtOnce)
         return;
     }
     if (!waitReadable(exit->fd(), endTimeoutMs)) {
+        // Killed, a process ends at once unless it is stuck in the kernel (a frozen cgroup
+        // of the first kind): it is then left unreaped rather than waited for.
+        if (killAtOnce)
+            return;
         ::kill(pid_, SIGKILL);
-        // Killed, a process ends at once unless it is stuck in the kernel (an old-style
-        // cgroup freezer): it is then left unreaped rather than waited for.
         if (!waitReadable(exit->fd(), endTimeoutMs))
             return;
     }

@@ -4,6 +4,8 @@
 
 #include <xcb/xinput.h>
 
+#include <algorithm>
+
 namespace platform::x11 {
 namespace {
 
@@ -66,29 +68,49 @@ void KeyboardWatch::asked(std::uint32_t time)
 {
     while (!owed_.empty() && notLater(owed_.front().time, time))
         owed_.pop_front();
+    verdictSent_.reset();
+}
+
+void KeyboardWatch::sentVerdict(Clock::time_point now)
+{
+    verdictSent_ = now;
 }
 
 void KeyboardWatch::ponged()
 {
     if (!pinged_)
         return;
-    // Keys seen after the ping went out are still owed.
+    // The guard reads in order: it acted on what it was sent before the ping. Keys seen
+    // after the ping went out are still owed.
     while (!owed_.empty() && owed_.front().seen <= *pinged_)
         owed_.pop_front();
+    if (verdictSent_ && *verdictSent_ <= *pinged_)
+        verdictSent_.reset();
     pinged_.reset();
 }
 
 void KeyboardWatch::clear()
 {
     owed_.clear();
+    verdictSent_.reset();
     pinged_.reset();
+}
+
+std::optional<KeyboardWatch::Clock::time_point> KeyboardWatch::owedSince() const
+{
+    if (owed_.empty())
+        return verdictSent_;
+    if (!verdictSent_)
+        return owed_.front().seen;
+    return std::min(owed_.front().seen, *verdictSent_);
 }
 
 KeyboardWatch::Step KeyboardWatch::step(Clock::time_point now, const std::function<bool()>& guardStopped)
 {
     if (pinged_)
         return now >= *pinged_ + pongTimeout ? Step::replace : Step::wait;
-    if (owed_.empty() || now < owed_.front().seen + unaskedKeyTimeout)
+    const std::optional<Clock::time_point> since = owedSince();
+    if (!since || now < *since + unaskedKeyTimeout)
         return Step::wait;
     if (guardStopped())
         return Step::replace;
@@ -100,9 +122,10 @@ std::optional<KeyboardWatch::Clock::time_point> KeyboardWatch::deadline() const
 {
     if (pinged_)
         return *pinged_ + pongTimeout;
-    if (owed_.empty())
+    const std::optional<Clock::time_point> since = owedSince();
+    if (!since)
         return std::nullopt;
-    return owed_.front().seen + unaskedKeyTimeout;
+    return *since + unaskedKeyTimeout;
 }
 
 }  // namespace platform::x11

@@ -14,15 +14,16 @@ namespace platform::x11 {
 // Watches the keyboard for the key tap, on the tap's own X connection: XInput 2 raw key
 // events on the root window, which the server sends whatever grab is active, also for the
 // key that freezes the keyboard under a grab. A key the guard should ask about and has not
-// asked about within unaskedKeyTimeout means the guard may no longer answer: a stopped one
-// is replaced at once, a running one is pinged and replaced when the ping goes unanswered
-// (a key that slipped by between two grabs is never asked about, and must not cost the
-// guard its life). Keyboard thread only.
+// asked about within unaskedKeyTimeout, or a verdict it was sent and has not been seen to
+// act on within that time (it may have stopped with the keyboard frozen), means the guard
+// may no longer answer: a stopped one is replaced at once, a running one is pinged and
+// replaced when the ping goes unanswered (a key that slipped by between two grabs is never
+// asked about, and must not cost the guard its life). Keyboard thread only.
 class KeyboardWatch {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr auto unaskedKeyTimeout = std::chrono::milliseconds(150);
-    static constexpr auto pongTimeout = std::chrono::milliseconds(50);
+    static constexpr auto pongTimeout = std::chrono::milliseconds(80);
 
     struct RawKey {
         xcb_keycode_t keycode = 0;
@@ -40,8 +41,12 @@ public:
 
     // The guard should ask about the key of this time.
     void expect(std::uint32_t time, Clock::time_point now);
-    // The guard asked about the key of this time: it runs, and it is past every earlier key.
+    // The guard asked about the key of this time: it runs, it is past every earlier key,
+    // and it has acted on every verdict before (it asks one key at a time).
     void asked(std::uint32_t time);
+    // The guard was sent a verdict (an answer, or to hold the keyboard); until it asks again
+    // or answers a ping, it owes acting on it.
+    void sentVerdict(Clock::time_point now);
     void ponged();
     // Nothing is owed any more (the guard gave up its grabs, or is new).
     void clear();
@@ -54,6 +59,9 @@ public:
     std::optional<Clock::time_point> deadline() const;
 
 private:
+    // Since when the guard owes something; none while it owes nothing.
+    std::optional<Clock::time_point> owedSince() const;
+
     struct Owed {
         std::uint32_t time;
         Clock::time_point seen;
@@ -62,6 +70,7 @@ private:
     std::uint8_t opcode_ = 0;
     std::bitset<256> down_;
     std::deque<Owed> owed_;
+    std::optional<Clock::time_point> verdictSent_;
     std::optional<Clock::time_point> pinged_;
 };
 

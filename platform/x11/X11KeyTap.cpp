@@ -162,7 +162,10 @@ bool X11KeyTap::service()
         switch (message->type) {
         case MessageType::key:
             watch_.asked(message->time);
-            decide(*message);
+            // The guard passed a key whose verdict is late, and says so next (disabled):
+            // deciding it now would act on a keyboard state long gone.
+            if (Clock::now().time_since_epoch() < std::chrono::nanoseconds(message->deadline))
+                decide(*message);
             break;
         case MessageType::pong:
             watch_.ponged();
@@ -307,6 +310,7 @@ void X11KeyTap::decide(const GuardMessage& key)
     answer.serial = key.serial;
     answer.swallow = swallow || keepModifierInSession;
     sendHolding(answer, hold);
+    watch_.sentVerdict(Clock::now());
 }
 
 void X11KeyTap::sendHolding(GuardMessage message, bool hold)
@@ -348,6 +352,9 @@ void X11KeyTap::reconsiderHold()
     GuardMessage message;
     message.type = MessageType::hold;
     sendHolding(message, hold);
+    // Taking the keyboard freezes it until the guard lets it run.
+    if (hold)
+        watch_.sentVerdict(Clock::now());
 }
 
 void X11KeyTap::send(const GuardMessage& message)

@@ -127,6 +127,7 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
     message.rootY = key->root_y;
     message.serial = question_->serial;
     message.time = key->time;
+    message.deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(question_->deadline.time_since_epoch()).count();
     send(message);
 }
 

@@ -30,7 +30,7 @@ enum class MessageType : std::uint8_t {
     ping,  // answer with pong at once
     // guard -> application
     ready = 16,  // answer to grab and to enable: ok; to grab also the guard's resource
-    key,  // a key event (keycode, time), the keyboard frozen until its answer
+    key,  // a key event (keycode, time), the keyboard frozen until its answer or deadline
     modifiers,  // the modifier state (state) and the keys down (keymap) as the guard
                 // holds the keyboard again
     disabled,  // no verdict came on key serial: the guard passed it and let the keyboard go
@@ -57,6 +57,9 @@ struct GuardMessage {
     std::uint32_t serial = 0;
     // The key event's server time.
     std::uint32_t time = 0;
+    // When the guard stops waiting for the verdict on this key, on the steady clock both
+    // processes share (CLOCK_MONOTONIC), in nanoseconds.
+    std::int64_t deadline = 0;
     // A window of the guard's X connection: KillClient on it ends that connection, and so
     // every grab of the guard, whatever state the guard's process is in.
     std::uint32_t resource = 0;
