@@ -46,9 +46,10 @@ class SwitchRoadStopDesktopTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        other = FixtureClient::start({"--class", "Other", "--title", "Other"});
+        // A loaded machine may keep the window manager busy for a while.
+        other = FixtureClient::start({"--class", "Other", "--title", "Other"}, 30s);
         ASSERT_TRUE(other);
-        window = FixtureClient::start({"--class", "Keys", "--title", "Keys"});
+        window = FixtureClient::start({"--class", "Keys", "--title", "Keys"}, 30s);
         ASSERT_TRUE(window);
         target = window->windows().front();
         keyboard.focus(target);

@@ -30,6 +30,9 @@ using keyguard::MessageType;
 // How long the guard may take to connect, grab and answer; and to let go and end.
 constexpr int readyTimeoutMs = 3000;
 constexpr int endTimeoutMs = 1000;
+// A killed process ends at once unless the kernel holds it (a frozen cgroup of the first
+// kind): the keyboard thread waits that long at most, then leaves it unreaped.
+constexpr int killedTimeoutMs = 100;
 
 // Any descriptor number will do but the one the guard expects, which dup2 would keep
 // close-on-exec.
@@ -130,13 +133,11 @@ void KeyGuardProcess::reap(bool killAtOnce)
         }
         return;
     }
-    if (!waitReadable(exit->fd(), endTimeoutMs)) {
-        // Killed, a process ends at once unless it is stuck in the kernel (a frozen cgroup
-        // of the first kind): it is then left unreaped rather than waited for.
+    if (!waitReadable(exit->fd(), killAtOnce ? killedTimeoutMs : endTimeoutMs)) {
         if (killAtOnce)
             return;
         ::kill(pid_, SIGKILL);
-        if (!waitReadable(exit->fd(), endTimeoutMs))
+        if (!waitReadable(exit->fd(), killedTimeoutMs))
             return;
     }
     // A traced guard is collected by its tracer first; the keyboard thread does not wait

@@ -22,7 +22,9 @@ namespace platform::x11 {
 class KeyboardWatch {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto unaskedKeyTimeout = std::chrono::milliseconds(150);
+    // Together well inside the 300 ms a stalled guard may hold the keyboard, leaving room
+    // for a loaded machine; a running guard asks and answers within a millisecond or two.
+    static constexpr auto unaskedKeyTimeout = std::chrono::milliseconds(50);
     static constexpr auto pongTimeout = std::chrono::milliseconds(80);
 
     struct RawKey {
