@@ -52,11 +52,10 @@ protected:
         window = FixtureClient::start({"--class", "Keys", "--title", "Keys"}, 30s);
         ASSERT_TRUE(window);
         target = window->windows().front();
-        keyboard.focus(target);
-        ASSERT_TRUE(window->waitForLine("focus-in " + std::to_string(target)));
         host = ChildProcess::start(PELLIX_SWITCH_ROAD_HOST, {});
         ASSERT_TRUE(host);
         ASSERT_TRUE(host->waitForLine("ready", 10s));
+        focusTarget();
     }
 
     void stopHost()
@@ -151,11 +150,17 @@ protected:
         return window;
     }
 
-    // Gives the typing window the focus, and waits until it has it.
+    // Gives the typing window the focus, and waits until it has it and the window manager
+    // has seen that (it names it the active window): whatever focus change the window
+    // manager still had in hand (a window mapped, an activation asked for) is done then.
     void focusTarget()
     {
+        const xcb_atom_t active = pellix::testing::internAtom(keyboard.connection(), "_NET_ACTIVE_WINDOW");
         keyboard.focus(target);
-        ASSERT_TRUE(waitUntil([&] { return focused() == target; })) << "the typing window never got the focus";
+        ASSERT_TRUE(waitUntil([&] {
+            return focused() == target
+                && pellix::testing::readCardinal(keyboard.connection(), keyboard.root(), active) == target;
+        })) << "the typing window never got the focus";
     }
 
     pellix::testing::XTestKeyboard keyboard;
