@@ -65,13 +65,13 @@ protected:
     }
 
     // The window has received these key presses, in this order, among its others from
-    // its line number from on.
-    bool windowReceives(const std::vector<xcb_keysym_t>& keys, std::size_t from = 0)
+    // its line number from on; otherwise what both windows saw is part of the failure.
+    testing::AssertionResult windowReceives(const std::vector<xcb_keysym_t>& keys, std::size_t from = 0)
     {
         std::vector<std::string> expected;
         for (const xcb_keysym_t key : keys)
             expected.push_back("key " + std::to_string(target) + " " + std::to_string(keyboard.keycode(key)));
-        return waitUntil(
+        const bool received = waitUntil(
             [&] {
                 const auto lines = window->lines();
                 auto next = lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size()));
@@ -85,6 +85,17 @@ protected:
             },
             // Each key may wait out the guard's quarter second; a busy machine adds to it.
             10s);
+        if (received)
+            return testing::AssertionSuccess();
+        testing::AssertionResult failure = testing::AssertionFailure();
+        failure << "the typing window " << target << " saw, from line " << from << ":";
+        const auto lines = window->lines();
+        for (std::size_t line = std::min(from, lines.size()); line < lines.size(); ++line)
+            failure << "\n  " << lines[line];
+        failure << "\nthe other window saw:";
+        for (const auto& line : other->lines())
+            failure << "\n  " << line;
+        return failure;
     }
 
     std::ptrdiff_t countLines(const std::string& line) const

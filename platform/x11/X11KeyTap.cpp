@@ -134,12 +134,7 @@ bool X11KeyTap::service()
 {
     // The raw events first: the server sends the raw event of a key before the key event
     // that makes the guard ask.
-    const bool enabled = isEnabled();
-    while (const auto event = owned(xcb_poll_for_event(connection_))) {
-        const std::optional<KeyboardWatch::RawKey> key = watch_.rawKey(event.get());
-        if (key && enabled)
-            watch(*key);
-    }
+    readRawKeys(xcb_poll_for_event);
 
     std::vector<GuardMessage> messages;
     bool ended = false;
@@ -195,8 +190,21 @@ bool X11KeyTap::service()
     else
         checkGuard();
     reconsiderHold();
+    // Waiting for a reply or flushing, xcb reads what the server sent meanwhile: raw events
+    // taken in so are in xcb's queue, where polling the connection would never see them.
+    readRawKeys(xcb_poll_for_queued_event);
     std::lock_guard lock(mutex_);
     return !destroyed_ && guard_;
+}
+
+void X11KeyTap::readRawKeys(xcb_generic_event_t* (*next)(xcb_connection_t*))
+{
+    const bool enabled = isEnabled();
+    while (const auto event = owned(next(connection_))) {
+        const std::optional<KeyboardWatch::RawKey> key = watch_.rawKey(event.get());
+        if (key && enabled)
+            watch(*key);
+    }
 }
 
 void X11KeyTap::restartGuard(bool replacing)

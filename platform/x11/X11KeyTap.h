@@ -63,6 +63,8 @@ private:
     void restartGuard(bool replacing = false);
     // Ends a guard that is stopped or no longer answers, then starts a new one.
     void replaceGuard();
+    // Hands every raw key event that next yields to the watch.
+    void readRawKeys(xcb_generic_event_t* (*next)(xcb_connection_t*));
     void watch(const KeyboardWatch::RawKey& key);
     void checkGuard();
     void decide(const keyguard::GuardMessage& key);
