@@ -7,16 +7,20 @@
 // Beside Pellix's figures stand its in-process stages: when its frame was rendered, and how
 // many frames one open rendered.
 // A row "N+h" repeats the first count with hostile clients beside. Then how long the
-// keyboard stays frozen when the switcher is stopped (see namespace hold).
+// keyboard stays frozen when the switcher or its key guard is stopped (see namespace hold).
 // Each scenario is one function below and prints its own table.
-//   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M]
-//   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40)
+//   switch_latency_harness [--runs R] [--apps N]... [--steps S] [--memory-switches M] [--hold-only]
+//   (default: 50 runs, N = 10, 40 and 100, 30 Tab steps at each N, 1000 switches at 40;
+//   --hold-only: only the hold figures, min(R, 20) runs a case)
 #include "DamageWatcher.h"
 
 #include <ChildProcess.h>
 #include <EventLoopWait.h>
 #include <FixtureClient.h>
+#include <Freezer.h>
+#include <KeyGuardLookup.h>
 #include <ShippedApplication.h>
+#include <Tracer.h>
 #include <XTestKeyboard.h>
 
 #include <platform/ProcessStat.h>
@@ -589,12 +593,19 @@ struct Options {
     std::vector<int> counts;
     int steps = 30;
     int memorySwitches = 1000;
+    bool holdOnly = false;
 };
 
 Options parse(int argc, char** argv)
 {
     Options options;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--hold-only") == 0) {
+            options.holdOnly = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            break;
         const int value = std::atoi(argv[i + 1]);
         if (std::strcmp(argv[i], "--runs") == 0)
             options.runs = std::max(1, value);
@@ -604,6 +615,7 @@ Options parse(int argc, char** argv)
             options.steps = std::max(0, value);
         else if (std::strcmp(argv[i], "--memory-switches") == 0)
             options.memorySwitches = std::max(0, value);
+        ++i;
     }
     if (options.counts.empty())
         options.counts = {10, 40, 100};
@@ -622,11 +634,15 @@ std::vector<Switcher> switchersOn(Desktop& desktop, const AltTab& altTab)
     return switchers;
 }
 
-// How long the keyboard stays frozen once the switcher is stopped (SIGSTOP), idle and in a
-// session: the road runs in a process of its own, and a key its tap holds (Tab with Super
-// idle, F5 in a session) is timed from its XTEST send until the focused fixture window has
-// it. The only application is that window, so a session's release brings it back to the
-// front. Prints the figures, or the reason there are none; asserts nothing.
+// How long the keyboard stays frozen when one of the switcher's two processes stops: the
+// road runs in a process of its own, and a key typed after the stop is timed from its
+// XTEST send until the focused fixture window has it. Cases: the road stopped (SIGSTOP),
+// its key guard stopped by a signal or by a tracer or frozen with its cgroup, the guard
+// killed; each idle (Tab with
+// Super, then F5) and in a session (F5, then F5 again), timed from the first key's send to
+// the second key's arrival. The only
+// application is that window, so a release brings it back to the front. Prints the
+// figures, or the reason there are none; asserts nothing.
 namespace hold {
 
 constexpr xcb_keysym_t f5 = 0xffc2;
@@ -641,24 +657,31 @@ std::size_t countOf(const std::vector<std::string>& lines, const std::string& li
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-bool stop(pellix::testing::ChildProcess& host)
+using pellix::testing::isStopped;
+
+// Milliseconds from sending the first key until the window has the second, typed right
+// behind it; none when it never comes. The first key may be one the stopped process holds
+// (and loses, when it is the guard); the second is held behind it.
+std::optional<double> timeKeys(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t first,
+    xcb_keysym_t second)
 {
-    host.signal(SIGSTOP);
-    return pellix::testing::waitUntil([&] {
-        const auto stat = platform::readProcessStat(host.pid());
-        return stat && stat->stopped;
-    });
+    // Waiting on the line itself wakes as it comes.
+    window.forgetLines();
+    const auto sent = Clock::now();
+    keyboard.type(first);
+    keyboard.press(second);
+    if (!window.waitForLine(keyLine(window.windows().front(), keyboard, second), std::chrono::seconds(3)))
+        return std::nullopt;
+    const auto arrived = Clock::now();
+    keyboard.release(second);
+    return std::chrono::duration<double, std::milli>(arrived - sent).count();
 }
 
-std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym);
-
-// Continues the road and waits until its tap has its grabs again (a Super+Tab opens a
-// session, Escape ends it) and has decided every key typed so far (a key typed last
-// reaches the window).
-bool resume(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::testing::XTestKeyboard& keyboard)
+// Waits until the road's tap has its grabs again (a Super+Tab opens a session, Escape ends
+// it) and has decided every key typed so far (a key typed last reaches the window).
+bool listening(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::testing::XTestKeyboard& keyboard)
 {
-    host.signal(SIGCONT);
-    const bool listening = pellix::testing::waitUntil(
+    const bool open = pellix::testing::waitUntil(
         [&] {
             const auto lines = host.lines();
             const std::size_t opened = countOf(lines, "session open"), closed = countOf(lines, "session closed");
@@ -670,21 +693,73 @@ bool resume(pellix::testing::ChildProcess& host, FixtureClient& window, pellix::
             return open && host.waitForLineCount("session closed", closed + 1);
         },
         std::chrono::seconds(10));
-    return listening && timeKey(window, keyboard, f5);
+    return open && timeKeys(window, keyboard, f5, f5);
 }
 
-// Milliseconds from sending the key until the window has it; none when it never comes.
-std::optional<double> timeKey(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t keysym)
+enum class Stopped { road, guardBySignal, guardByTracer, guardFrozen, guardKilled };
+
+struct Case {
+    const char* name;
+    Stopped stopped;
+    bool inSession;
+};
+
+// One run of a case: the hold, or none when the run failed.
+std::optional<double> runOnce(const Case& test, pellix::testing::ChildProcess& host, FixtureClient& window,
+    pellix::testing::XTestKeyboard& keyboard)
 {
-    const std::string line = keyLine(window.windows().front(), keyboard, keysym);
-    const std::size_t before = countOf(window.lines(), line);
-    const auto sent = Clock::now();
-    keyboard.press(keysym);
-    if (!pellix::testing::waitUntil([&] { return countOf(window.lines(), line) > before; }, std::chrono::seconds(3)))
+    if (test.inSession) {
+        const std::size_t opened = countOf(host.lines(), "session open");
+        keyboard.press(superL);
+        keyboard.type(tab);
+        if (!host.waitForLineCount("session open", opened + 1))
+            return std::nullopt;
+    }
+    const std::size_t closed = countOf(host.lines(), "session closed");
+    const pid_t guard = pellix::testing::keyGuardOf(host.pid());
+    if (guard == 0)
         return std::nullopt;
-    const auto arrived = Clock::now();
-    keyboard.release(keysym);
-    return std::chrono::duration<double, std::milli>(arrived - sent).count();
+    std::optional<pellix::testing::Tracer> tracer;
+    std::optional<pellix::testing::Freezer> freezer;
+    switch (test.stopped) {
+    case Stopped::road:
+        host.signal(SIGSTOP);
+        if (!pellix::testing::waitUntil([&] { return isStopped(host.pid()); }))
+            return std::nullopt;
+        break;
+    case Stopped::guardBySignal:
+        kill(guard, SIGSTOP);
+        break;
+    case Stopped::guardByTracer:
+        tracer.emplace(guard);
+        if (!tracer->attached())
+            return std::nullopt;
+        break;
+    case Stopped::guardFrozen:
+        if (!freezer.emplace(guard).frozen())
+            return std::nullopt;
+        break;
+    case Stopped::guardKilled:
+        kill(guard, SIGKILL);
+        break;
+    }
+    if (!test.inSession)
+        keyboard.press(superL);
+    // Idle, Tab with Super is the key held; in a session any key is.
+    const std::optional<double> held = timeKeys(window, keyboard, test.inSession ? f5 : tab, f5);
+    keyboard.release(superL);
+    if (test.stopped == Stopped::road)
+        host.signal(SIGCONT);
+    else if (!pellix::testing::waitUntil([&] { return pellix::testing::keyGuardOf(host.pid(), guard) != 0; }))
+        return std::nullopt;
+    tracer.reset();
+    freezer.reset();
+    // An open session ends once the road knows its keys went by.
+    if (test.inSession && !host.waitForLineCount("session closed", closed + 1))
+        return std::nullopt;
+    if (!listening(host, window, keyboard))
+        return std::nullopt;
+    return held;
 }
 
 void report(int runs)
@@ -692,50 +767,47 @@ void report(int runs)
     auto window = FixtureClient::start({"--class", "Keys"});
     pellix::testing::XTestKeyboard keyboard;
     if (!window) {
-        std::printf("hold after SIGSTOP: no fixture window\n");
+        std::printf("hold after a stop: no fixture window\n");
         return;
     }
     keyboard.focus(window->windows().front());
     auto host = pellix::testing::ChildProcess::start(PELLIX_SWITCH_ROAD_HOST, {});
     if (!host || !host->waitForLine("ready", std::chrono::seconds(10))) {
-        std::printf("hold after SIGSTOP: the switch road did not start\n");
+        std::printf("hold after a stop: the switch road did not start\n");
         return;
     }
-    std::vector<double> idle, session;
-    for (int run = 0; run < runs; ++run) {
-        if (!stop(*host))
-            break;
-        keyboard.press(superL);
-        const auto idleHold = timeKey(*window, keyboard, tab);
-        keyboard.release(superL);
-        if (!idleHold || !resume(*host, *window, keyboard))
-            break;
-        idle.push_back(*idleHold);
-
-        const std::size_t opened = countOf(host->lines(), "session open");
-        keyboard.press(superL);
-        keyboard.type(tab);
-        if (!host->waitForLineCount("session open", opened + 1) || !stop(*host))
-            break;
-        const auto sessionHold = timeKey(*window, keyboard, f5);
-        keyboard.release(superL);
-        if (!sessionHold)
-            break;
-        session.push_back(*sessionHold);
-        // Back, the road learns that Super went up and ends the session.
-        const std::size_t closed = countOf(host->lines(), "session closed");
-        if (!resume(*host, *window, keyboard) || !host->waitForLineCount("session closed", closed + 1))
-            break;
+    const Case cases[] = {
+        {"switcher SIGSTOP, idle", Stopped::road, false},
+        {"switcher SIGSTOP, session", Stopped::road, true},
+        {"guard SIGSTOP, idle", Stopped::guardBySignal, false},
+        {"guard SIGSTOP, session", Stopped::guardBySignal, true},
+        {"guard traced, idle", Stopped::guardByTracer, false},
+        {"guard traced, session", Stopped::guardByTracer, true},
+        {"guard frozen (cgroup), idle", Stopped::guardFrozen, false},
+        {"guard frozen (cgroup), session", Stopped::guardFrozen, true},
+        {"guard killed, session", Stopped::guardKilled, true},
+    };
+    std::printf("\n%-28s %-6s %-26s\n", "hold after a stop", "runs", "median / p95 (ms), goal 300");
+    for (const Case& test : cases) {
+        if (test.stopped == Stopped::guardFrozen && !pellix::testing::Freezer::available()) {
+            std::printf("%-28s no cgroup freezer here\n", test.name);
+            continue;
+        }
+        std::vector<double> holds;
+        for (int run = 0; run < runs; ++run) {
+            const std::optional<double> held = runOnce(test, *host, *window, keyboard);
+            if (!held)
+                break;
+            holds.push_back(*held);
+        }
+        if (static_cast<int>(holds.size()) < runs) {
+            std::printf("%-28s a run did not complete (%zu of %d)\n", test.name, holds.size(), runs);
+            if (isStopped(host->pid()))
+                host->signal(SIGCONT);
+            continue;
+        }
+        std::printf("%-28s %-6d %8.2f / %-15.2f\n", test.name, runs, percentile(holds, 0.5), percentile(holds, 0.95));
     }
-    if (static_cast<int>(idle.size()) < runs || static_cast<int>(session.size()) < runs) {
-        std::printf("hold after SIGSTOP: a run did not complete (%zu idle, %zu in a session)\n", idle.size(),
-            session.size());
-        return;
-    }
-    std::printf("\n%-26s %-6s %-26s\n", "hold after SIGSTOP", "runs", "median / p95 (ms), goal 300");
-    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "idle", runs, percentile(idle, 0.5), percentile(idle, 0.95));
-    std::printf("%-26s %-6d %8.2f / %-15.2f\n", "in a session", runs, percentile(session, 0.5),
-        percentile(session, 0.95));
 }
 
 }  // namespace hold
@@ -746,6 +818,10 @@ int main(int argc, char** argv)
 {
     const Options options = parse(argc, argv);
     QApplication application(argc, argv);
+    if (options.holdOnly) {
+        hold::report(std::min(options.runs, 20));
+        return 0;
+    }
     std::vector<OpenRow> rows;
     std::vector<DrawingRow> drawingRows;
     const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()

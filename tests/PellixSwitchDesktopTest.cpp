@@ -20,7 +20,7 @@ namespace {
 using pellix::testing::FixtureClient;
 using pellix::testing::processEventsUntil;
 
-constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, letterA = 'a';
+constexpr xcb_keysym_t superL = 0xffeb, tab = 0xff09, letterA = 'a', capsLock = 0xffe5, numLock = 0xff7f;
 
 // Alpha, Bravo and Charlie, brought to the front in that order while Pellix watches.
 class PellixSwitchDesktopTest : public testing::Test {
@@ -79,6 +79,31 @@ TEST_F(PellixSwitchDesktopTest, SuperTabAndALetterBringThatApplication)
     keyboard.type(letterA);
     EXPECT_TRUE(processEventsUntil([&] { return frontPid() == clients.at(0)->pid(); }));
     keyboard.release(superL);
+}
+
+// A lock key on changes the modifier state every key carries: Super+Tab must still open,
+// step and activate as without it.
+TEST_F(PellixSwitchDesktopTest, WithALockKeyOnSuperTabOpensStepsAndActivates)
+{
+    // The most recent first: Charlie, Bravo, Alpha.
+    std::vector<pid_t> recent{clients.at(2)->pid(), clients.at(1)->pid(), clients.at(0)->pid()};
+    const auto switchBy = [&](int tabs) {
+        keyboard.press(superL);
+        for (int i = 0; i < tabs; ++i)
+            keyboard.type(tab);
+        keyboard.release(superL);
+        const pid_t expected = recent.at(static_cast<std::size_t>(tabs));
+        EXPECT_TRUE(processEventsUntil([&] { return frontPid() == expected; })) << tabs << " Tab(s)";
+        recent.erase(recent.begin() + tabs);
+        recent.insert(recent.begin(), expected);
+    };
+    for (const xcb_keysym_t lock : {capsLock, numLock}) {
+        SCOPED_TRACE(lock == capsLock ? "Caps Lock" : "Num Lock");
+        keyboard.type(lock);
+        switchBy(2);
+        switchBy(1);
+        keyboard.type(lock);
+    }
 }
 
 }  // namespace

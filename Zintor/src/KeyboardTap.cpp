@@ -87,6 +87,13 @@ bool KeyboardTap::handle(const platform::KeyEvent& event)
     if (isTapDisabled(event.type)) {
         if (tap_)
             tap_->enable();
+        // Keys of the open session went on to the focused window undecided (the application
+        // did not answer in time, or the tap was set up anew): the user has moved on, so the
+        // session ends as Escape ends it, and the release of Super that follows chooses nothing.
+        if (sessionOpen_) {
+            sessionOpen_ = false;
+            deliver(ZintorCore::KeyboardGesture::Cancel{}, event);
+        }
         return false;
     }
     // An event that was already on its way when the tap stopped: a stopped tap sees nothing.

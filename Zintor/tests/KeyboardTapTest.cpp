@@ -304,6 +304,27 @@ TEST_F(KeyboardTapTest, ATapDisabledEventEnablesTheTapAgainAndPasses)
     EXPECT_EQ(keyboard->createdCount(), 1);
 }
 
+TEST_F(KeyboardTapTest, ATapDisabledInASessionCancelsItAndTheLateReleaseChoosesNothing)
+{
+    ASSERT_TRUE(tap->start());
+    // Outside a session nothing is delivered.
+    keyboard->disable();
+    send(KeyEvent{KeyEventType::tapDisabledByTimeout, 0, 0, false});
+    EXPECT_TRUE(mainQueue.empty());
+
+    send(down(tabKey, KeyFlags::command));
+    mainSessionOpen = true;
+    runAll();
+    keyboard->disable();
+    EXPECT_FALSE(send(KeyEvent{KeyEventType::tapDisabledByTimeout, 0, 0, false}));
+    EXPECT_FALSE(tap->sessionFlag());
+    // The release the source catches up with afterwards.
+    send(flags(55, 0));
+    runAll();
+    EXPECT_EQ(inputs, (std::vector<Gesture::Action>{Gesture::Tab{false}, Gesture::Cancel{}, Gesture::Release{}}));
+    EXPECT_TRUE(keyboard->isEnabled());
+}
+
 TEST_F(KeyboardTapTest, ADeliveryAfterTheTapIsGoneDoesNothing)
 {
     ASSERT_TRUE(tap->start());

@@ -3,6 +3,7 @@
 #include "ProcessExitFd.h"
 
 #include <platform/KeySource.h>
+#include <platform/ProcessStat.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +30,9 @@ using keyguard::MessageType;
 // How long the guard may take to connect, grab and answer; and to let go and end.
 constexpr int readyTimeoutMs = 3000;
 constexpr int endTimeoutMs = 1000;
+// A killed process ends at once unless the kernel holds it (a frozen cgroup of the first
+// kind): the keyboard thread waits that long at most, then leaves it unreaped.
+constexpr int killedTimeoutMs = 100;
 
 // Any descriptor number will do but the one the guard expects, which dup2 would keep
 // close-on-exec.
@@ -95,6 +99,7 @@ std::unique_ptr<KeyGuardProcess> KeyGuardProcess::start(const std::string& path,
     if (!waitReadable(guard->socket_, readyTimeoutMs) || guard->receive(ready) != Received::message
         || ready.type != MessageType::ready || !ready.ok)
         return nullptr;
+    guard->resource_ = ready.resource;
     return guard;
 }
 
@@ -106,14 +111,52 @@ KeyGuardProcess::~KeyGuardProcess()
 
 void KeyGuardProcess::end()
 {
+    reap(false);
+}
+
+void KeyGuardProcess::kill()
+{
+    reap(true);
+}
+
+void KeyGuardProcess::reap(bool killAtOnce)
+{
     if (std::exchange(ended_, true))
         return;
     const std::optional<ProcessExitFd> exit = ProcessExitFd::open(pid_);
+    if (killAtOnce)
+        ::kill(pid_, SIGKILL);
     shutdown(socket_, SHUT_RDWR);
-    if (!exit || !waitReadable(exit->fd(), endTimeoutMs))
-        kill(pid_, SIGKILL);
-    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    if (!exit) {
+        ::kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return;
     }
+    if (!waitReadable(exit->fd(), killAtOnce ? killedTimeoutMs : endTimeoutMs)) {
+        if (killAtOnce)
+            return;
+        ::kill(pid_, SIGKILL);
+        if (!waitReadable(exit->fd(), killedTimeoutMs))
+            return;
+    }
+    // A traced guard is collected by its tracer first; the keyboard thread does not wait
+    // for that.
+    while (waitpid(pid_, nullptr, WNOHANG) < 0 && errno == EINTR) {
+    }
+}
+
+bool KeyGuardProcess::stopReported() const
+{
+    siginfo_t info{};
+    // Without WEXITED an ended guard is left for reap() to collect.
+    return !ended_ && waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WNOHANG) == 0 && info.si_pid == pid_;
+}
+
+bool KeyGuardProcess::isStopped() const
+{
+    const std::optional<ProcessStat> stat = readProcessStat(pid_);
+    return stat && stat->stopped;
 }
 
 void KeyGuardProcess::send(const GuardMessage& message) const

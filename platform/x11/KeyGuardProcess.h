@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,9 +27,19 @@ public:
     // end; one that does not is killed. Reaps it. The socket stays open (reading as
     // ended) until destruction, so another thread may still be polling it. Idempotent.
     void end();
+    // Ends a guard that no longer answers (stopped, frozen, hung): SIGKILL at once, and a
+    // bounded wait to reap it. Idempotent, and end() does nothing after it.
+    void kill();
 
     int socket() const { return socket_; }
     pid_t pid() const { return pid_; }
+    // A window of the guard's X connection (see GuardMessage::resource).
+    std::uint32_t resource() const { return resource_; }
+    // Whether the kernel reports the guard stopped by a signal since last asked; never
+    // waits. A stop by a tracer or a frozen cgroup is not reported here.
+    bool stopReported() const;
+    // Whether the guard is stopped now, by a signal or a tracer.
+    bool isStopped() const;
 
     // Never waits; a message to a guard that is gone is lost.
     void send(const keyguard::GuardMessage& message) const;
@@ -39,9 +50,11 @@ public:
 
 private:
     KeyGuardProcess(pid_t pid, int socket) : pid_(pid), socket_(socket) {}
+    void reap(bool killAtOnce);
 
     pid_t pid_;
     int socket_;
+    std::uint32_t resource_ = 0;
     bool ended_ = false;
 };
 

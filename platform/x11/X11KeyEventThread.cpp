@@ -1,3 +1,4 @@
+#include "ChildStopSignal.h"
 #include "X11KeyTap.h"
 
 #include <platform/KeySource.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <future>
 #include <string>
 #include <thread>
@@ -15,14 +18,27 @@
 namespace platform {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+int timeoutUntil(const std::optional<Clock::time_point>& deadline)
+{
+    if (!deadline)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+}
+
 void nameThisThread(const std::string& name)
 {
     // The kernel keeps at most 15 characters of a thread name.
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
-// Waits for the key guards' questions without a timeout: idle, it never wakes. The guards
-// themselves answer for the keyboard when this thread does not.
+// Waits for the key guards' questions and the raw key events of the taps' own connections;
+// only while a key is owed by a guard is there a timeout, so idle, it never wakes. The
+// guards themselves answer for the keyboard when this thread does not; a guard that stops
+// is found by the kernel's report (SIGCHLD wakes this thread) or by the keys it does not
+// ask about.
 class X11KeyEventThread final : public KeyEventThread {
 public:
     explicit X11KeyEventThread(std::string keyGuard)
@@ -46,6 +62,7 @@ public:
         }
         wake();
         thread_.join();
+        childStops_.reset();
         close(wakeFd_);
     }
 
@@ -101,9 +118,14 @@ private:
                 taps = taps_;
             }
             fds.assign(1, pollfd{wakeFd_, POLLIN, 0});
-            for (const auto& tap : taps)
+            std::optional<Clock::time_point> deadline;
+            for (const auto& tap : taps) {
                 fds.push_back(pollfd{tap->fileDescriptor(), POLLIN, 0});
-            poll(fds.data(), fds.size(), -1);
+                fds.push_back(pollfd{tap->watchDescriptor(), POLLIN, 0});
+                if (const auto due = tap->deadline(); due && (!deadline || *due < *deadline))
+                    deadline = due;
+            }
+            poll(fds.data(), fds.size(), timeoutUntil(deadline));
             std::uint64_t count = 0;
             [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &count, sizeof count);
 
@@ -123,6 +145,8 @@ private:
 
     const std::string keyGuard_;
     const int wakeFd_;
+    // Gone before the descriptor closes.
+    std::optional<x11::ChildStopSignal> childStops_{std::in_place, wakeFd_};
     std::thread thread_;
 
     std::mutex mutex_;

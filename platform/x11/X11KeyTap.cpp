@@ -84,6 +84,9 @@ bool X11KeyTap::connect()
         if (keysyms[keys[index]] == keysymNumLock)
             numLockMask_ = bit;
     }
+    // Without XInput 2 a guard stopped by a tracer or a frozen cgroup goes unnoticed; one
+    // stopped by a signal is still reported by the kernel.
+    watch_.select(connection_, root_);
     return !tabKeys_.empty();
 }
 
@@ -117,8 +120,22 @@ int X11KeyTap::fileDescriptor() const
     return guard_ ? guard_->socket() : -1;
 }
 
+int X11KeyTap::watchDescriptor() const
+{
+    return xcb_get_file_descriptor(connection_);
+}
+
+std::optional<Clock::time_point> X11KeyTap::deadline() const
+{
+    return watch_.deadline();
+}
+
 bool X11KeyTap::service()
 {
+    // The raw events first: the server sends the raw event of a key before the key event
+    // that makes the guard ask.
+    readRawKeys(xcb_poll_for_event);
+
     std::vector<GuardMessage> messages;
     bool ended = false;
     {
@@ -139,7 +156,14 @@ bool X11KeyTap::service()
     for (auto message = firstCurrent; message != messages.end(); ++message) {
         switch (message->type) {
         case MessageType::key:
-            decide(*message);
+            watch_.asked(message->time);
+            // The guard passed a key whose verdict is late, and says so next (disabled):
+            // deciding it now would act on a keyboard state long gone.
+            if (Clock::now().time_since_epoch() < std::chrono::nanoseconds(message->deadline))
+                decide(*message);
+            break;
+        case MessageType::pong:
+            watch_.ponged();
             break;
         case MessageType::modifiers:
             catchUp(*message);
@@ -163,38 +187,114 @@ bool X11KeyTap::service()
     }
     if (ended)
         restartGuard();
+    else
+        checkGuard();
     reconsiderHold();
+    // Waiting for a reply or flushing, xcb reads what the server sent meanwhile: raw events
+    // taken in so are in xcb's queue, where polling the connection would never see them.
+    readRawKeys(xcb_poll_for_queued_event);
     std::lock_guard lock(mutex_);
     return !destroyed_ && guard_;
 }
 
-void X11KeyTap::restartGuard()
+void X11KeyTap::readRawKeys(xcb_generic_event_t* (*next)(xcb_connection_t*))
+{
+    const bool enabled = isEnabled();
+    while (const auto event = owned(next(connection_))) {
+        const std::optional<KeyboardWatch::RawKey> key = watch_.rawKey(event.get());
+        if (key && enabled)
+            watch(*key);
+    }
+}
+
+void X11KeyTap::restartGuard(bool replacing)
 {
     {
         std::lock_guard lock(mutex_);
         if (destroyed_)
             return;
+        watch_.clear();
         // A guard that keeps dying is not started in a loop.
         const Clock::time_point now = Clock::now();
-        if (lastRestart_ && now - *lastRestart_ < guardRestartInterval) {
+        if (!replacing && lastRestart_ && now - *lastRestart_ < guardRestartInterval) {
             guard_.reset();
             enabled_ = false;
-            return;
+        } else {
+            lastRestart_ = now;
+            if (startGuard()) {
+                // It answers with the modifier state, which tells what happened to Super
+                // meanwhile.
+                GuardMessage enable;
+                enable.type = MessageType::enable;
+                guard_->send(enable);
+            }
         }
-        lastRestart_ = now;
-        if (!startGuard())
-            return;
-        // It answers with the modifier state, which tells what happened to Super meanwhile.
-        GuardMessage enable;
-        enable.type = MessageType::enable;
-        guard_->send(enable);
     }
-    // The grabs were gone for a moment.
+    // The grabs were gone for a moment, or are gone until the tap starts again: the keys
+    // of that moment went on undecided.
     reportDisabled();
+}
+
+void X11KeyTap::watch(const KeyboardWatch::RawKey& key)
+{
+    // Held, the guard asks about every key; otherwise only about the grabbed combinations:
+    // Tab with Super or Super+Shift and nothing else but the lock modifiers.
+    bool asked = held_;
+    if (!asked && key.press && std::find(tabKeys_.begin(), tabKeys_.end(), key.keycode) != tabKeys_.end()) {
+        std::uint16_t modifiers = 0;
+        for (int keycode = 0; keycode < 256; ++keycode) {
+            if (watch_.down().test(keycode))
+                modifiers |= modifierOf_[keycode];
+        }
+        modifiers &= ~(XCB_MOD_MASK_LOCK | numLockMask_);
+        asked = modifiers == superMask_ || modifiers == (superMask_ | XCB_MOD_MASK_SHIFT);
+    }
+    if (asked)
+        watch_.expect(key.time, Clock::now());
+}
+
+void X11KeyTap::checkGuard()
+{
+    bool stopped = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_ || !guard_)
+            return;
+        stopped = guard_->stopReported();
+    }
+    const KeyboardWatch::Step step = stopped ? KeyboardWatch::Step::replace : watch_.step(Clock::now(), [this] {
+        std::lock_guard lock(mutex_);
+        return guard_ && guard_->isStopped();
+    });
+    if (step == KeyboardWatch::Step::ping) {
+        GuardMessage ping;
+        ping.type = MessageType::ping;
+        send(ping);
+    } else if (step == KeyboardWatch::Step::replace) {
+        replaceGuard();
+    }
+}
+
+void X11KeyTap::replaceGuard()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (destroyed_ || !guard_)
+            return;
+        // The server ends the guard's connection, and with it every grab and freeze of the
+        // guard, whatever its process is doing; the process itself goes too.
+        if (guard_->resource() != 0) {
+            xcb_kill_client(connection_, guard_->resource());
+            xcb_flush(connection_);
+        }
+        guard_->kill();
+    }
+    restartGuard(true);
 }
 
 void X11KeyTap::reportDisabled()
 {
+    watch_.clear();
     down_.reset();
     held_ = false;
     client_.handle(KeyEvent{KeyEventType::tapDisabledByTimeout, 0, 0, false});
@@ -218,6 +318,7 @@ void X11KeyTap::decide(const GuardMessage& key)
     answer.serial = key.serial;
     answer.swallow = swallow || keepModifierInSession;
     sendHolding(answer, hold);
+    watch_.sentVerdict(Clock::now());
 }
 
 void X11KeyTap::sendHolding(GuardMessage message, bool hold)
@@ -259,6 +360,9 @@ void X11KeyTap::reconsiderHold()
     GuardMessage message;
     message.type = MessageType::hold;
     sendHolding(message, hold);
+    // Taking the keyboard freezes it until the guard lets it run.
+    if (hold)
+        watch_.sentVerdict(Clock::now());
 }
 
 void X11KeyTap::send(const GuardMessage& message)

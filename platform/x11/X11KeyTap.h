@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyGuardProcess.h"
+#include "KeyboardWatch.h"
 
 #include <platform/KeySource.h>
 
@@ -21,7 +22,8 @@ namespace platform::x11 {
 // One installed tap. Its key guard holds synchronous passive grabs of Tab with Super (and
 // Super+Shift, each also with Lock, NumLock and both) on the root window and asks the tap
 // about every key it catches; the tap reads the keyboard's layout on an X connection of
-// its own, which holds no grab.
+// its own, which holds no grab, and watches there that the guard asks about the keys it
+// should (KeyboardWatch): a guard that is stopped or stops answering is replaced.
 //
 // Threads: created and destroyed on the main thread; service() runs on the keyboard
 // thread; enable() on either. mutex_ guards the guard process and the flags below it.
@@ -34,10 +36,15 @@ public:
 
     // The guard's socket; -1 while there is none.
     int fileDescriptor() const;
+    // The tap's own X connection, where the keyboard watch reads.
+    int watchDescriptor() const;
 
-    // Keyboard thread: handles every message waiting from the guard, and starts the guard
-    // again when it has gone; false once the tap is finished (destroyed, or no guard).
+    // Keyboard thread: handles every raw key event and every message waiting from the
+    // guard, and starts the guard again when it has gone, is stopped or stopped answering;
+    // false once the tap is finished (destroyed, or no guard).
     bool service();
+    // Keyboard thread: when service() must run again even if nothing arrives.
+    std::optional<std::chrono::steady_clock::time_point> deadline() const;
 
     // Main thread, from the source handle.
     bool isEnabled() const;
@@ -51,7 +58,15 @@ private:
     bool connect();
     keyguard::GuardMessage grabRequest() const;
     bool startGuard();  // under mutex_
-    void restartGuard();
+    // A guard that ended by itself is started again only when the last start is a while
+    // ago; one replaced because it stopped answering always is.
+    void restartGuard(bool replacing = false);
+    // Ends a guard that is stopped or no longer answers, then starts a new one.
+    void replaceGuard();
+    // Hands every raw key event that next yields to the watch.
+    void readRawKeys(xcb_generic_event_t* (*next)(xcb_connection_t*));
+    void watch(const KeyboardWatch::RawKey& key);
+    void checkGuard();
     void decide(const keyguard::GuardMessage& key);
     void catchUp(const keyguard::GuardMessage& modifiers);
     KeyEvent translate(xcb_keycode_t keycode, bool press, std::uint16_t state);
@@ -78,6 +93,7 @@ private:
     std::bitset<256> told_;  // keys the client was told are down and not yet released
     bool commandDown_ = false;  // Super, as the last key seen left it
     bool held_ = false;  // whether the guard was last told to hold the keyboard
+    KeyboardWatch watch_;
 
     mutable std::mutex mutex_;
     std::unique_ptr<KeyGuardProcess> guard_;

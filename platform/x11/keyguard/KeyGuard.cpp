@@ -126,6 +126,8 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
     message.rootX = key->root_x;
     message.rootY = key->root_y;
     message.serial = question_->serial;
+    message.time = key->time;
+    message.deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(question_->deadline.time_since_epoch()).count();
     send(message);
 }
 
@@ -164,6 +166,12 @@ void KeyGuard::received(const GuardMessage& message)
         }
         xcb_flush(connection_);
         return;
+    case MessageType::ping: {
+        GuardMessage pong;
+        pong.type = MessageType::pong;
+        send(pong);
+        return;
+    }
     case MessageType::enable: {
         if (!enabled_)
             enabled_ = grabPassive();

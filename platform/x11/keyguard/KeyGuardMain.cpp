@@ -45,6 +45,16 @@ bool receiveGrabRequest(GuardMessage& request)
         && request.type == MessageType::grab;
 }
 
+// An unmapped window that names this connection to the server, so that the application
+// can end it (KillClient) when this process stops answering.
+xcb_window_t makeResource(xcb_connection_t* connection, xcb_window_t root)
+{
+    const xcb_window_t window = xcb_generate_id(connection);
+    xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+        XCB_COPY_FROM_PARENT, 0, nullptr);
+    return window;
+}
+
 xcb_window_t rootOf(xcb_connection_t* connection, int screenNumber)
 {
     auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
@@ -73,7 +83,9 @@ int main()
     platform::x11::keyguard::KeyGuard guard(connection, root, guardSocketFd);
     GuardMessage ready;
     ready.type = MessageType::ready;
-    ready.ok = connected && root != 0 && requested && enableDetectableAutoRepeat(connection) && guard.grab(request);
+    // The grab's round trips also see the window made.
+    ready.resource = connected && root != 0 ? makeResource(connection, root) : 0;
+    ready.ok = ready.resource != 0 && requested && enableDetectableAutoRepeat(connection) && guard.grab(request);
     send(guardSocketFd, &ready, sizeof ready, MSG_NOSIGNAL);
     const int status = ready.ok ? guard.run() : 1;
     xcb_disconnect(connection);

@@ -6,7 +6,8 @@
 // The guard owns the X key grabs. Every key event it catches arrives with the keyboard
 // frozen; it asks the application (key) and acts on the verdict (answer). When no verdict
 // comes in time it passes the key itself, lets the keyboard go and removes its grabs
-// (disabled) until the application asks for them again (enable).
+// (disabled) until the application asks for them again (enable). The application in turn
+// watches the keyboard and replaces a guard that stops asking or answering (ping).
 
 #include <cstdint>
 
@@ -26,12 +27,14 @@ enum class MessageType : std::uint8_t {
     answer,  // the verdict on key serial: swallow, hold
     hold,  // whether the keyboard is to be held (hold) between keys
     enable,  // take the grabs again after disabled
+    ping,  // answer with pong at once
     // guard -> application
-    ready = 16,  // answer to grab and to enable: ok
-    key,  // a key event, the keyboard frozen until its answer
+    ready = 16,  // answer to grab and to enable: ok; to grab also the guard's resource
+    key,  // a key event (keycode, time), the keyboard frozen until its answer or deadline
     modifiers,  // the modifier state (state) and the keys down (keymap) as the guard
                 // holds the keyboard again
     disabled,  // no verdict came on key serial: the guard passed it and let the keyboard go
+    pong,  // answer to ping
 };
 
 struct GrabbedKey {
@@ -52,6 +55,14 @@ struct GuardMessage {
     std::int16_t rootX = 0;
     std::int16_t rootY = 0;
     std::uint32_t serial = 0;
+    // The key event's server time.
+    std::uint32_t time = 0;
+    // When the guard stops waiting for the verdict on this key, on the steady clock both
+    // processes share (CLOCK_MONOTONIC), in nanoseconds.
+    std::int64_t deadline = 0;
+    // A window of the guard's X connection: KillClient on it ends that connection, and so
+    // every grab of the guard, whatever state the guard's process is in.
+    std::uint32_t resource = 0;
     // One bit per X keycode, set while the key is down.
     std::uint8_t keymap[32] = {};
     std::uint8_t grabCount = 0;
