@@ -31,6 +31,10 @@ protected:
         ASSERT_TRUE(workspace);
         pellix = std::make_unique<pellix::testing::Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")});
         ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(sandbox.socket()); }, 10000));
+        // The socket comes before the keyboard tap: a Super+Tab typed earlier would reach the
+        // focused window.
+        ASSERT_TRUE(processEventsUntil([&] { return keyboard.isGrabbedByAnother(tab, XCB_MOD_MASK_4); }, 10000))
+            << "waited for Pellix's key guard to take Super+Tab";
         for (const char* name : {"Alpha", "Bravo", "Charlie"}) {
             auto client = FixtureClient::start({"--class", name, "--title", name});
             ASSERT_TRUE(client);

@@ -20,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -223,6 +225,30 @@ TEST(PellixProcessTest, ANormalLaunchBesideAPreviewReopensThePreview)
     EXPECT_EQ(preview.stop(), 0);
 }
 
+// Whether the screen shows more than one colour in the place: the toolkit has drawn something
+// there, so it has taken the window in and will answer a press on it.
+bool showsADrawing(const QRect& place)
+{
+    pellix::testing::XTestKeyboard display;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        display.connection(),
+        xcb_get_image(display.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, display.root(), static_cast<std::int16_t>(place.x()),
+                      static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
+                      static_cast<std::uint16_t>(place.height()), ~0u),
+        nullptr);
+    if (!image) {
+        return false;
+    }
+    const int length = xcb_get_image_data_length(image);
+    const std::uint8_t* data = xcb_get_image_data(image);
+    bool varied = false;
+    for (int i = 4; i + 4 <= length && !varied; i += 4) {
+        varied = std::memcmp(data, data + i, 3) != 0;
+    }
+    std::free(image);
+    return varied;
+}
+
 // The middle of the process's docked tray icon: its only visible window after a login launch.
 std::optional<QPoint> trayIconCentre(qint64 pid)
 {
@@ -244,16 +270,31 @@ TEST(PellixProcessTest, QuitChosenByKeyboardInTheTrayPopoverEndsWithZero)
     Pellix pellix(sandbox, {QStringLiteral("--launched-as-login-item")});
     std::optional<QPoint> icon;
     ASSERT_TRUE(processEventsUntil([&] { return (icon = trayIconCentre(pellix.pid())).has_value(); }, 15000));
+    // Docked before it is drawn: a press on an icon the toolkit has not taken in yet goes unheard.
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const std::vector<QRect> windows = visibleWindows(pellix.pid());
+            return windows.size() == 1 && showsADrawing(windows.front());
+        },
+        10000))
+        << "waited for the docked icon to be drawn";
 
     // The press opens the popover, as a user's hand would hold it a moment before letting go.
     pellix::testing::XTestKeyboard input;
     input.movePointer(icon->x(), icon->y());
     input.pressButton(1);
-    // The popover is the process's second visible window; Up wraps to its last row, quit.
-    ASSERT_TRUE(processEventsUntil([&] { return visibleWindows(pellix.pid()).size() >= 2; }, 10000))
-        << "waited for the popover; windows on screen: " << visibleWindows(pellix.pid()).size()
-        << ", still running: " << pellix.running();
+    // The popover is the process's second visible window; once it is drawn it has the keys.
+    const auto popoverDrawn = [&] {
+        const std::vector<QRect> windows = visibleWindows(pellix.pid());
+        return windows.size() >= 2 && std::any_of(windows.begin(), windows.end(), [&](const QRect& window) {
+                   return !window.contains(*icon) && showsADrawing(window);
+               });
+    };
+    ASSERT_TRUE(processEventsUntil(popoverDrawn, 10000))
+        << "waited for the popover to be drawn after a press at " << icon->x() << "," << icon->y()
+        << "; windows on screen: " << visibleWindows(pellix.pid()).size() << ", still running: " << pellix.running();
     input.releaseButton(1);
+    // Up wraps to its last row, quit.
     input.type(XK_Up);
     input.type(XK_Return);
     EXPECT_EQ(pellix.waitForExit(), 0);
