@@ -7,6 +7,7 @@
 #include <Zintor/ConflictingSwitcher.h>
 #include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/Localization.h>
+#include <Zintor/LogCategories.h>
 #include <Zintor/RabbitMenuIcon.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
@@ -185,6 +186,7 @@ bool AppController::claimSingleInstance(bool exempt)
     const platform::InstanceRegistry::Claim claim = services_.instanceRegistry.claim();
     if (claim == platform::InstanceRegistry::Claim::held) {
         note(QStringLiteral("instance.held"));
+        qCDebug(logApp, "This is the running copy (pid %d).", int(::getpid()));
         services_.instanceRegistry.onReopenRequest = [self = QPointer(this)] {
             if (self) {
                 self->applicationShouldHandleReopen();
@@ -208,6 +210,7 @@ bool AppController::claimSingleInstance(bool exempt)
     }
     // The running copy opens its settings in our place.
     note(QStringLiteral("instance.askHolderToReopen"));
+    qCDebug(logApp, "Another copy runs: it is asked to reopen.");
     services_.instanceRegistry.askHolderToReopen();
     terminate(0);
     return false;

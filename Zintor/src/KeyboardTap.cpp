@@ -2,6 +2,8 @@
 
 #include <ZintorCore/KeyboardLayout.h>
 
+#include <platform/LogCategories.h>
+
 #include <array>
 #include <numeric>
 
@@ -59,6 +61,8 @@ bool KeyboardTap::start()
     }
 
     tap_ = eventLoop_->createSource(*this);
+    if (tap_)
+        qCDebug(platform::logKeys, "Listening to the keyboard.");
     return tap_ != nullptr;
 }
 
@@ -91,6 +95,7 @@ bool KeyboardTap::handle(const platform::KeyEvent& event)
         // did not answer in time, or the tap was set up anew): the user has moved on, so the
         // session ends as Escape ends it, and the release of Super that follows chooses nothing.
         if (sessionOpen_) {
+            qCWarning(platform::logKeys, "Keys of the open session went by undecided: the session is cancelled.");
             sessionOpen_ = false;
             deliver(ZintorCore::KeyboardGesture::Cancel{}, event);
         }

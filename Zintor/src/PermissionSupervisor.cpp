@@ -1,6 +1,7 @@
 #include <Zintor/PermissionSupervisor.h>
 
 #include <Zintor/Localization.h>
+#include <Zintor/LogCategories.h>
 
 namespace Zintor {
 
@@ -13,13 +14,19 @@ void PermissionSupervisor::refresh()
 
     const bool trusted = pieces_.isTrusted();
     preferences.setTrusted(trusted);
-    preferences.setConflictingApp(pieces_.findConflictingSwitcher());
+    const std::optional<QString> conflict = pieces_.findConflictingSwitcher();
+    // Said once when it changes, not at every look.
+    if (conflict && conflict != preferences.conflictingApp())
+        qCWarning(logApp, "Another switcher is running (%s): Pellix does not listen meanwhile.", qUtf8Printable(*conflict));
+    preferences.setConflictingApp(conflict);
     pieces_.setEnabledMark(preferences.enabled());
 
     if (trusted && preferences.enabled() && !preferences.conflictingApp()) {
         if (keyboard.start()) {
             preferences.setRuntimeError(std::nullopt);
         } else {
+            if (!preferences.runtimeError())
+                qCWarning(logApp, "Listening to the keyboard could not start.");
             preferences.setRuntimeError(localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
             pieces_.dismissSwitcher();
         }

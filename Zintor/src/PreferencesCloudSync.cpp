@@ -1,6 +1,7 @@
 #include <Zintor/Preferences.h>
 
 #include <Zintor/Localization.h>
+#include <Zintor/LogCategories.h>
 
 #include "CloudConfiguration.h"
 
@@ -43,15 +44,18 @@ QString failureReason(const std::exception_ptr& failure)
     }
 }
 
-// Runs an operation; the reason it failed, or nothing when it succeeded.
+// Runs an operation; the reason it failed, or nothing when it succeeded. The status line
+// shows only the latest outcome: the log keeps each failure.
 template <typename Operation>
-std::optional<QString> attempt(const Operation& operation)
+std::optional<QString> attempt(const char* what, const Operation& operation)
 {
     try {
         operation();
         return std::nullopt;
     } catch (...) {
-        return failureReason(std::current_exception());
+        const QString reason = failureReason(std::current_exception());
+        qCWarning(logSync, "Sync could not %s: %s", what, qUtf8Printable(reason));
+        return reason;
     }
 }
 
@@ -112,7 +116,7 @@ void Preferences::startCloudSync()
         return;
     // The switch is on already: whatever stands in the way now (a drive not mounted yet, a
     // damaged file, one of a newer version), a monitor waits for it to change.
-    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(true); }))
+    if (const std::optional<QString> failure = attempt("start", [this] { beginCloudSync(true); }))
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
     else
         setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已启用 iCloud 同步")));
@@ -134,7 +138,7 @@ void Preferences::setICloudSync(bool on)
         setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "未找到 iCloud Drive，请先在系统设置中开启")));
         return;
     }
-    if (const std::optional<QString> failure = attempt([this] { beginCloudSync(false); })) {
+    if (const std::optional<QString> failure = attempt("start", [this] { beginCloudSync(false); })) {
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置不可用：%@"), *failure));
         return;
     }
@@ -155,6 +159,7 @@ void Preferences::beginCloudSync(bool keepWatching)
 {
     // Only our own folder is made, inside a root that exists: before a cloud mount is up, a
     // folder made under its mount point would be a local shadow that nothing syncs.
+    qCDebug(logSync, "Sync starts in %s", cloudDriveRoot_.c_str());
     if (!cloudDriveExists()) {
         if (keepWatching && cloudDriveRoot_.is_absolute())
             watchForCloudDrive();
@@ -198,6 +203,7 @@ void Preferences::loadCloudConfiguration()
         setAppearance(record.appearance);
         setShowsMenuBarIcon(record.showsMenuBarIcon);
     }
+    qCDebug(logSync, "Read %s", cloudFileURL().c_str());
     setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已从 iCloud 同步")));
 }
 
@@ -209,6 +215,7 @@ void Preferences::writeCloudConfiguration()
     if (!cloudDriveExists())
         throwMissing(cloudDriveRoot_);
     cloudRepository().write(encodeCloudConfiguration({enabled_, appearance_, showsMenuBarIcon_}));
+    qCDebug(logSync, "Wrote %s", cloudFileURL().c_str());
     setSyncStatus(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "已同步到 iCloud")));
 }
 
@@ -216,7 +223,7 @@ void Preferences::persistCloudIfEnabled()
 {
     if (!iCloudSyncEnabled_ || applyingCloud_)
         return;
-    if (const std::optional<QString> failure = attempt([this] { writeCloudConfiguration(); }))
+    if (const std::optional<QString> failure = attempt("write the synced file", [this] { writeCloudConfiguration(); }))
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 保存失败：%@"), *failure));
 }
 
@@ -224,6 +231,7 @@ void Preferences::pollCloudConfiguration()
 {
     if (!iCloudSyncEnabled_)
         return;
+    qCDebug(logSync, "The %s changed", cloudWatchesDrive_ ? "cloud drive" : "synced file");
     if (cloudWatchesDrive_) {
         // The drive appeared: sync begins as at start-up, the file read once or made.
         if (cloudDriveExists())
@@ -236,11 +244,11 @@ void Preferences::pollCloudConfiguration()
         // there; the old one would wait for its last bytes for ever.
         cloudFileIsNewer_ = false;
         cloudRepository_.reset();
-        if (const std::optional<QString> failure = attempt([this] { writeCloudConfiguration(); }))
+        if (const std::optional<QString> failure = attempt("write the synced file", [this] { writeCloudConfiguration(); }))
             setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 保存失败：%@"), *failure));
         return;
     }
-    if (const std::optional<QString> failure = attempt([this] { loadCloudConfiguration(); }))
+    if (const std::optional<QString> failure = attempt("read the synced file", [this] { loadCloudConfiguration(); }))
         setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 配置读取失败：%@"), *failure));
 }
 

@@ -1,5 +1,7 @@
 #include <ZintorCore/ApplicationActivationCoordinator.h>
 
+#include <platform/LogCategories.h>
+
 namespace ZintorCore {
 
 using Failure = ApplicationActivationFailure;
@@ -116,8 +118,11 @@ void ApplicationActivationCoordinator::openThroughWorkspace(Step step, Failure f
             confirm(std::move(step), attempts, usedWorkspaceFallback);
         });
     // The handler may come on any thread: it does nothing but hop to the main thread.
-    workspace_.openApplication(*application, [&scheduler = scheduler_, onMainThread = std::move(onMainThread)](
+    workspace_.openApplication(*application, [&scheduler = scheduler_, onMainThread = std::move(onMainThread),
+                                              pid = application->processIdentifier()](
                                                  std::optional<std::string> error) mutable {
+        if (error)
+            qCWarning(platform::logWorkspace, "The desktop could not open pid %d: %s", int(pid), error->c_str());
         scheduler.post([onMainThread, failed = error.has_value()]() mutable { onMainThread(failed); });
     });
 }

@@ -1,5 +1,7 @@
 #include <ZintorCore/ApplicationSwitcherController.h>
 
+#include <ZintorCore/LogCategories.h>
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -26,6 +28,30 @@ std::string displayName(const platform::RunningApplication& application)
             name = QFileInfo(QString::fromStdString(*locator)).completeBaseName();
     }
     return name.isEmpty() ? std::string("App") : name.toStdString();
+}
+
+const char* describe(ApplicationActivationFailure failure)
+{
+    switch (failure) {
+    case ApplicationActivationFailure::unavailable:
+        return "the application is gone";
+    case ApplicationActivationFailure::requestRejected:
+        return "the request was refused and the desktop could not open it";
+    case ApplicationActivationFailure::windowRestoreFailed:
+        return "its window could not be restored";
+    case ApplicationActivationFailure::reopenFailed:
+        return "it has no window and the desktop could not open it";
+    case ApplicationActivationFailure::foregroundTimeout:
+        return "it never came to the front";
+    }
+    return "unknown failure";
+}
+
+// Says what the selection is on, never which key moved it there.
+void logSelection(const char* how, const SwitchSession& session)
+{
+    if (const auto pid = session.selectedID())
+        qCDebug(logSwitcher, "%s: pid %d selected", how, int(*pid));
 }
 
 }  // namespace
@@ -69,6 +95,7 @@ bool ApplicationSwitcherController::route(const KeyboardGesture::Action& action)
             } else if constexpr (std::is_same_v<Input, KeyboardGesture::Cancel>) {
                 if (!session_)
                     return false;
+                qCDebug(logSwitcher, "session cancelled");
                 dismiss();
                 return true;
             } else {
@@ -84,6 +111,7 @@ bool ApplicationSwitcherController::tab(bool backwards)
         return canOpen() && openSession(backwards);
     SwitchSession stepped = *session_;
     stepped.step(backwards);
+    logSelection("session stepped", stepped);
     assign(stepped);
     retirePendingActivations();
     panel_.model().setFailedID(std::nullopt);
@@ -100,6 +128,7 @@ bool ApplicationSwitcherController::letter(const std::string& character)
     assign(jumped);
     if (!target)
         return true;
+    logSelection("session jumped", jumped);
     panel_.model().setFailedID(std::nullopt);
     panel_.update(jumped);
     if (jumped.matchCount(character) == 1)
@@ -114,6 +143,10 @@ bool ApplicationSwitcherController::release()
     if (!session_)
         return false;
     const std::optional<ProcessID> target = session_->commitTarget();
+    if (target)
+        qCDebug(logSwitcher, "session committed to pid %d", int(*target));
+    else
+        qCDebug(logSwitcher, "session ended without a choice");
     dismiss();
     if (target)
         activate(*target, false);
@@ -161,6 +194,7 @@ bool ApplicationSwitcherController::openSession(bool backwards)
     startSessionApplicationRefresh();
 
     CachedIcons cached = cachedIcons(applications);
+    qCDebug(logSwitcher, "session opened with %zu applications", applications.size());
     panel_.show(*session_, cached.icons);
     fillMissingIcons(std::move(cached.missing), std::move(cached.icons), sessionIdentity_);
     return true;
@@ -238,14 +272,20 @@ void ApplicationSwitcherController::handleActivationResult(const ApplicationActi
         return;
     }
     if (const auto failure = result.failure) {
-        if (*failure == ApplicationActivationFailure::unavailable)
+        // An application that quit meanwhile is no fault of anyone's.
+        if (*failure == ApplicationActivationFailure::unavailable) {
+            qCDebug(logSwitcher, "pid %d not activated: %s", int(pid), describe(*failure));
             removeCandidate(pid);
-        else if (sessionIdentity_ == sessionIdentity)
-            panel_.model().setFailedID(pid);
+        } else {
+            qCWarning(logSwitcher, "pid %d not activated: %s", int(pid), describe(*failure));
+            if (sessionIdentity_ == sessionIdentity)
+                panel_.model().setFailedID(pid);
+        }
         if (onFailure)
             onFailure(*failure);
         return;
     }
+    qCDebug(logSwitcher, "activated pid %d", int(pid));
     if (sessionIdentity_ == sessionIdentity) {
         std::optional<SwitchSession> confirmed = session_;
         if (confirmed)

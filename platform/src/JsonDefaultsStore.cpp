@@ -1,6 +1,7 @@
 #include <platform/JsonDefaultsStore.h>
 
 #include <platform/AtomicFileWrite.h>
+#include <platform/LogCategories.h>
 #include <platform/FileLock.h>
 #include <platform/RegularFile.h>
 
@@ -205,7 +206,7 @@ QVariantMap JsonDefaultsStore::currentValues() const
         damageReported_ = false;
     } else if (file.state != SettingsFile::State::absent && !damageReported_) {
         damageReported_ = true;
-        qWarning("Settings file %s cannot be used (%s); the defaults apply.", qUtf8Printable(filePath_),
+        qCWarning(logSettings, "Settings file %s cannot be used (%s); the defaults apply.", qUtf8Printable(filePath_),
                  qUtf8Printable(file.problem));
     }
     return file.values;
@@ -235,7 +236,7 @@ bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
 {
     using State = SettingsFile::State;
     const auto fail = [&](const QString& reason) {
-        qWarning("Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_), qUtf8Printable(reason));
+        qCWarning(logSettings, "Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_), qUtf8Printable(reason));
         return false;
     };
     try {
@@ -258,7 +259,7 @@ bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
             if (aside.isEmpty()) {
                 return fail(QStringLiteral("the damaged file cannot be moved aside: ") + failure);
             }
-            qWarning("Settings file %s was damaged (%s); kept as %s, a fresh one is started.",
+            qCWarning(logSettings, "Settings file %s was damaged (%s); kept as %s, a fresh one is started.",
                      qUtf8Printable(filePath_), qUtf8Printable(file.problem), qUtf8Printable(aside));
         }
         QVariantMap values = file.values;

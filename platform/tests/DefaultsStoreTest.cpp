@@ -41,7 +41,7 @@ void writeFile(const QString& path, const QByteArray& content)
     ASSERT_TRUE(writeTestFile(path, content));
 }
 
-// The warnings logged while it lives.
+// The warnings logged while it lives, each as "category: message".
 class CapturedWarnings {
 public:
     CapturedWarnings() { previous_ = qInstallMessageHandler(&CapturedWarnings::capture); }
@@ -58,11 +58,11 @@ public:
     }
 
 private:
-    static void capture(QtMsgType type, const QMessageLogContext&, const QString& message)
+    static void capture(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         if (type == QtWarningMsg) {
             const std::lock_guard lock(mutex());
-            captured().append(message);
+            captured().append(QString::fromUtf8(context.category) + QStringLiteral(": ") + message);
         }
     }
     static QStringList& captured()
@@ -251,7 +251,8 @@ TEST(JsonDefaultsStore, AWriteTheFileRefusesAnswersFalseAndLeavesItAsItWas)
             platform::JsonDefaultsStore store(path);
             EXPECT_EQ(store.trySetValue(QStringLiteral("switchingEnabled"), false), c.stores);
         }));
-        EXPECT_EQ(warnings.contains(QStringLiteral("switchingEnabled")), !c.stores) << warnings.text().toStdString();
+        EXPECT_EQ(warnings.contains(QStringLiteral("pellix.settings: Setting switchingEnabled not saved")), !c.stores)
+            << warnings.text().toStdString();
         if (!c.stores) {
             const QFileInfo after(path);
             EXPECT_EQ(after.lastModified(), before.lastModified());

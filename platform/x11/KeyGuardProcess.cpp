@@ -3,6 +3,7 @@
 #include "ProcessExitFd.h"
 
 #include <platform/KeySource.h>
+#include <platform/LogCategories.h>
 #include <platform/ProcessStat.h>
 
 #include <fcntl.h>
@@ -91,14 +92,21 @@ std::unique_ptr<KeyGuardProcess> KeyGuardProcess::start(const std::string& path,
         close(guardEnd);
     if (pid <= 0) {
         close(ends[0]);
+        qCWarning(logKeys, "The key guard %s could not be started.", path.c_str());
         return nullptr;
     }
     std::unique_ptr<KeyGuardProcess> guard(new KeyGuardProcess(pid, ends[0]));
     guard->send(grab);
     GuardMessage ready;
     if (!waitReadable(guard->socket_, readyTimeoutMs) || guard->receive(ready) != Received::message
-        || ready.type != MessageType::ready || !ready.ok)
+        || ready.type != MessageType::ready) {
+        qCWarning(logKeys, "The key guard (pid %d) did not report ready.", int(pid));
         return nullptr;
+    }
+    if (!ready.ok) {
+        qCWarning(logKeys, "The X server refused the grab of Super+Tab: another program holds it.");
+        return nullptr;
+    }
     guard->resource_ = ready.resource;
     return guard;
 }

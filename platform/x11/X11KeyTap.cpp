@@ -3,6 +3,7 @@
 #include "X11Keysyms.h"
 #include "XcbConnection.h"
 
+#include <platform/LogCategories.h>
 #include <platform/SessionType.h>
 #include <platform/X11KeyboardLayout.h>
 
@@ -60,7 +61,8 @@ bool X11KeyTap::connect()
 
     try {
         virtualCode_ = X11KeyboardLayout(connection_).virtualKeyCodes();
-    } catch (const X11KeyboardLayoutError&) {
+    } catch (const X11KeyboardLayoutError& error) {
+        qCWarning(logKeys, "The keyboard layout cannot be read: %s", error.what());
         return false;
     }
     for (int keycode = 0; keycode < 256; ++keycode) {
@@ -178,6 +180,7 @@ bool X11KeyTap::service()
                 std::lock_guard lock(mutex_);
                 enabled_ = false;
             }
+            qCWarning(logKeys, "No answer came in time: the key guard passed a key itself and let the keyboard go.");
             reportDisabled();
             break;
         }
@@ -217,9 +220,12 @@ void X11KeyTap::restartGuard(bool replacing)
         // A guard that keeps dying is not started in a loop.
         const Clock::time_point now = Clock::now();
         if (!replacing && lastRestart_ && now - *lastRestart_ < guardRestartInterval) {
+            qCWarning(logKeys, "The key guard ended again within a second: listening waits for the next start.");
             guard_.reset();
             enabled_ = false;
         } else {
+            if (!replacing)
+                qCWarning(logKeys, "The key guard ended by itself: a new one is started.");
             lastRestart_ = now;
             if (startGuard()) {
                 // It answers with the modifier state, which tells what happened to Super
@@ -271,6 +277,7 @@ void X11KeyTap::checkGuard()
         ping.type = MessageType::ping;
         send(ping);
     } else if (step == KeyboardWatch::Step::replace) {
+        qCWarning(logKeys, "The key guard %s: it is replaced.", stopped ? "was stopped" : "stopped answering");
         replaceGuard();
     }
 }

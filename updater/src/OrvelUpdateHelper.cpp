@@ -5,6 +5,7 @@
 #include "PathWithin.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
+#include <OrvelAppUpdater/LogCategories.h>
 
 #include <platform/BundleInfo.h>
 #include <platform/DetachedProcess.h>
@@ -14,6 +15,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <exception>
 #include <chrono>
 #include <limits>
 #include <string>
@@ -52,6 +54,18 @@ bool isStagingFolder(const fs::path& folder)
 {
     return folder.filename().string().find("-update-") != std::string::npos &&
            folder.parent_path().filename().string().ends_with("-updates");
+}
+
+// Called from a handler: the helper has nobody to tell but its log.
+void logFailure(const char* step)
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        qCWarning(logUpdater, "%s failed: %s", step, error.what());
+    } catch (...) {
+        qCWarning(logUpdater, "%s failed.", step);
+    }
 }
 
 void relaunch(const fs::path& application)
@@ -130,6 +144,7 @@ void replaceApplication(const fs::path& source, const fs::path& installed,
         try {
             files.rename(backup, installed);
         } catch (...) {
+            logFailure(("Putting back " + backup.string()).c_str());
         }
         if (!incoming.empty()) {
             files.removeAll(incoming);
@@ -142,29 +157,36 @@ void replaceApplication(const fs::path& source, const fs::path& installed,
 void install(const Installation& installation, SwapFileSystem& files)
 {
     if (!waitForParent(installation.wait)) {
+        qCWarning(logUpdater, "The running application did not end: nothing is replaced.");
         return;
     }
     // What stands at the installed path may be anyone's program: only ours is started.
     const auto relaunchInstalled = [&] {
         if (!installation.installed.is_absolute() || installation.bundleIdentifier.isEmpty() ||
             bundleIdentifier(installation.installed) != installation.bundleIdentifier) {
+            qCWarning(logUpdater, "%s is not this application: it is not started.", installation.installed.c_str());
             return;
         }
         try {
             installation.relaunch(installation.installed);
         } catch (...) {
+            logFailure("Starting the application again");
         }
     };
     if (!isBundlePair(installation)) {
+        qCWarning(logUpdater, "%s cannot replace %s: the installed application is started again.",
+                  installation.source.c_str(), installation.installed.c_str());
         relaunchInstalled();
         return;
     }
     try {
         replaceApplication(installation.source, installation.installed, installation.relaunch, files);
     } catch (...) {
+        logFailure("Replacing the application");
         relaunchInstalled();
         return;
     }
+    qCDebug(logUpdater, "%s replaced by the update and started.", installation.installed.c_str());
     const fs::path staging = installation.source.parent_path();
     if (isStagingFolder(staging)) {
         files.removeAll(staging);

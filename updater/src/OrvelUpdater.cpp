@@ -1,3 +1,4 @@
+#include <OrvelAppUpdater/LogCategories.h>
 #include <OrvelAppUpdater/OrvelUpdatePolicy.h>
 #include <OrvelAppUpdater/OrvelUpdatePrompt.h>
 #include <OrvelAppUpdater/OrvelUpdater.h>
@@ -146,6 +147,8 @@ void OrvelUpdater::refreshAutomaticChecks()
     ++armGeneration_;
     timer_.reset();
     if (!configuration_.isEnabled || !automaticChecksRequested_ || !automaticallyChecksForUpdates_) {
+        if (!configuration_.isEnabled && automaticChecksRequested_)
+            qCDebug(logUpdater, "A development build: updates are not checked.");
         return;
     }
     scheduler_.after(firstCheckDelay, [self = QPointer(this), generation = armGeneration_] {
@@ -178,6 +181,7 @@ void OrvelUpdater::checkForUpdates(bool manual)
         return;
     }
     if (!configuration_.isEnabled) {
+        qCDebug(logUpdater, "A development build: updates are not checked.");
         if (manual) {
             notify(copy(u"开发版不检查正式更新。"), Style::informational);
         }
@@ -187,6 +191,7 @@ void OrvelUpdater::checkForUpdates(bool manual)
         return;
     }
     requestInFlight_ = true;
+    qCDebug(logUpdater, "Checking %s", qUtf8Printable(configuration_.manifestURL.toString()));
     setState(OrvelUpdateState::checking());
 
     // No cache is consulted: the transfer keeps none, and these keep caches on the way out.
@@ -222,6 +227,7 @@ void OrvelUpdater::manifestArrived(bool manual, const QByteArray& body, const st
     }
     if (problem) {
         const QString message = formatted(u"检查更新失败：%@", *problem);
+        qCWarning(logUpdater, "%s", qUtf8Printable(message));
         setState(OrvelUpdateState::failed(message));
         requestInFlight_ = false;
         if (manual) {
@@ -230,6 +236,7 @@ void OrvelUpdater::manifestArrived(bool manual, const QByteArray& body, const st
         return;
     }
     if (!OrvelUpdatePolicy::isNewer(manifest, OrvelUpdatePolicy::runningBuild(platform::BundleInfo::main()))) {
+        qCDebug(logUpdater, "This build is the latest.");
         setState(OrvelUpdateState::current());
         requestInFlight_ = false;
         if (manual) {
@@ -237,6 +244,7 @@ void OrvelUpdater::manifestArrived(bool manual, const QByteArray& body, const st
         }
         return;
     }
+    qCDebug(logUpdater, "Version %s is available.", qUtf8Printable(manifest.version));
     availableManifest_ = manifest;
     setState(OrvelUpdateState::available(manifest.version));
     requestInFlight_ = false;
@@ -277,6 +285,7 @@ void OrvelUpdater::download(const OrvelUpdateManifest& manifest)
         return;
     }
     requestInFlight_ = true;
+    qCDebug(logUpdater, "Downloading %s", qUtf8Printable(manifest.downloadURL));
     setState(OrvelUpdateState::downloading(manifest.version));
 
     auto archive = std::make_shared<QTemporaryFile>();
@@ -327,10 +336,12 @@ void OrvelUpdater::archiveArrived(const OrvelUpdateManifest& manifest, QTemporar
     requestInFlight_ = false;
     if (problem) {
         const QString message = formatted(u"下载更新失败：%@", *problem);
+        qCWarning(logUpdater, "%s", qUtf8Printable(message));
         setState(OrvelUpdateState::failed(message));
         notify(message, Style::warning);
         return;
     }
+    qCDebug(logUpdater, "Version %s is verified and staged in %s.", qUtf8Printable(manifest.version), staged.c_str());
     stagedApplication_ = staged;
     setState(OrvelUpdateState::ready(manifest.version));
     present(OrvelUpdatePrompt::ready(manifest, configuration_.appName), Style::informational,
@@ -385,6 +396,7 @@ void OrvelUpdater::failToStart(const QString& description)
         setRestarting(false);
     }
     const QString message = formatted(u"无法启动更新：%@", description);
+    qCWarning(logUpdater, "%s", qUtf8Printable(message));
     setState(OrvelUpdateState::failed(message));
     notify(message, Style::warning);
 }

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace ZintorCore {
+
+Q_DECLARE_LOGGING_CATEGORY(logSwitcher)
+
+}  // namespace ZintorCore

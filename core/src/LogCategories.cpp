@@ -1,0 +1,7 @@
+#include <ZintorCore/LogCategories.h>
+
+namespace ZintorCore {
+
+Q_LOGGING_CATEGORY(logSwitcher, "pellix.switcher", QtWarningMsg)
+
+}  // namespace ZintorCore
