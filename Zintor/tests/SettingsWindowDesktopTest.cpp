@@ -158,7 +158,10 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
     // Closing gives up the native window; showing again makes a new one.
     id = window->winId();
     EXPECT_TRUE(processEventsUntil(inFront)) << "from closed";
-    EXPECT_EQ(x.rootPosition(id), moved) << "where the user left it";
+    // Where the user left it; the window manager may settle the new frame a few pixels over.
+    EXPECT_LE((x.rootPosition(id) - moved).manhattanLength(), 8)
+        << "where the user left it, " << testing::PrintToString(moved) << "; it stands at "
+        << testing::PrintToString(x.rootPosition(id));
 }
 
 }  // namespace
