@@ -155,7 +155,9 @@ void UserProcessWatch::examine(pid_t pid, std::vector<pid_t>* firstLooks)
         if (firstLooks)
             firstLooks->push_back(pid);
     };
-    UserProcess process{pid, executableOf(pid)};
+    UserProcess process;
+    process.pid = pid;
+    process.executable = executableOf(pid);
     if (process.executable.isEmpty())
         return;
     if (!filter_.mayKeep(process.executable))
