@@ -108,26 +108,26 @@ TEST_P(MenuRowDrawing, EachPartLandsInItsPlace)
     };
     const std::vector<Case> cases = {
         {"a checked row shows the accent check mark in the leading place",
-         {QStringLiteral("Dark"), {}, {}, true, true},
+         {QStringLiteral("Dark"), {}, {}, true, true, false, false},
          [&](const QImage& image) {
              EXPECT_TRUE(holdsColour(image, leading, accent));
              EXPECT_TRUE(inkColumns(image, 0, leading.left(), background).empty());
          }},
         {"a checked row with an image shows the check mark, not the image",
-         {QStringLiteral("Dark"), {}, solidIcon(red), true, true},
+         {QStringLiteral("Dark"), {}, solidIcon(red), true, true, false, false},
          [&](const QImage& image) {
              EXPECT_TRUE(holdsColour(image, leading, accent));
              EXPECT_FALSE(holdsColour(image, leading, red));
          }},
         {"a row with a submenu shows the chevron and no key text",
-         {QStringLiteral("More"), QStringLiteral("Ctrl+M"), {}, true, false, true},
+         {QStringLiteral("More"), QStringLiteral("Ctrl+M"), {}, true, false, true, false},
          [&](const QImage& image) {
              EXPECT_FALSE(inkColumns(image, chevron.left(), chevron.right() + 1, background).empty());
              EXPECT_TRUE(inkColumns(image, w - 100, chevron.left(), background).empty());
              EXPECT_TRUE(inkColumns(image, chevron.right() + 2, w, background).empty());
          }},
         {"a key text ends 12 short of the right edge",
-         {QStringLiteral("Open"), QStringLiteral("Ctrl+O")},
+         {QStringLiteral("Open"), QStringLiteral("Ctrl+O"), {}, true, false, false, false},
          [&](const QImage& image) {
              const std::vector<int> ink = inkColumns(image, w - 100, w, background);
              ASSERT_FALSE(ink.empty());
@@ -135,7 +135,7 @@ TEST_P(MenuRowDrawing, EachPartLandsInItsPlace)
              EXPECT_GE(ink.back(), w - 15);
          }},
         {"a disabled row draws its image at 35 %",
-         {QStringLiteral("Gone"), {}, solidIcon(red), false},
+         {QStringLiteral("Gone"), {}, solidIcon(red), false, false, false, false},
          [&](const QImage& image) {
              const QColor seen = image.pixelColor(leading.center());
              const QColor blend = QColor::fromRgbF(0.35 * 1.0 + 0.65 * background.redF(),
@@ -144,7 +144,7 @@ TEST_P(MenuRowDrawing, EachPartLandsInItsPlace)
                                                   << blend.name().toStdString();
          }},
         {"an enabled row shows its image as it is",
-         {QStringLiteral("Here"), {}, solidIcon(red)},
+         {QStringLiteral("Here"), {}, solidIcon(red), true, false, false, false},
          [&](const QImage& image) { EXPECT_LT(distance(image.pixelColor(leading.center()), red), 6); }},
         {"a highlighted row is tinted with the accent",
          {QStringLiteral("Here"), {}, {}, true, false, false, true},

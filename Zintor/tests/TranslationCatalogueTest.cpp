@@ -107,7 +107,7 @@ QStringList problems(const Catalogue& marked, const Catalogue& catalogue)
         } else if (!entry->type.isEmpty() || entry->translation.isEmpty()) {
             found << QStringLiteral("unfinished: ") + text.key();
         } else {
-            for (const QString part : {QStringLiteral("%@"), QStringLiteral("\n")}) {
+            for (const QString& part : {QStringLiteral("%@"), QStringLiteral("\n")}) {
                 if (count(entry->translation, part) != count(text.key(), part)) {
                     found << QStringLiteral("placeholders or line breaks differ: ") + text.key();
                 }
@@ -177,7 +177,7 @@ TEST(TranslationCatalogues, EveryChineseLiteralOfTheApplicationAndSwitcherIsMark
     const QRegularExpression literal(QStringLiteral(R"re((QT_TRANSLATE_NOOP\("Localizable", )?[uUL8]*"((?:[^"\\\n]|\\.)*)")re"));
     const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
     QStringList unmarked;
-    for (const QString folder : {QStringLiteral("core/src"), QStringLiteral("Zintor/src")}) {
+    for (const QString& folder : {QStringLiteral("core/src"), QStringLiteral("Zintor/src")}) {
         QDirIterator files(sourceRoot + u'/' + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                            QDirIterator::Subdirectories);
         while (files.hasNext()) {
