@@ -1,6 +1,7 @@
 #include <platform/JsonDefaultsStore.h>
 
 #include <platform/AtomicFileWrite.h>
+#include <platform/FileStamp.h>
 #include <platform/LogCategories.h>
 #include <platform/FileLock.h>
 #include <platform/RegularFile.h>
@@ -113,39 +114,14 @@ SettingsFile readSettingsFile(const QString& path, const std::function<std::opti
     return file;
 }
 
-// What changes when anybody writes the file, renames onto it or removes it.
-struct FileStamp {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {};
-
-    friend bool operator==(const FileStamp& a, const FileStamp& b)
-    {
-        const auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
-        return a.device == b.device && a.inode == b.inode && a.size == b.size && same(a.modified, b.modified) &&
-               same(a.changed, b.changed);
-    }
-};
-
-std::optional<FileStamp> stampOf(const QString& path)
-{
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
-        return std::nullopt;
-    }
-    return FileStamp{status.st_dev, status.st_ino, status.st_size, status.st_mtim, status.st_ctim};
-}
-
 // Returns once the file has stayed as it is for quietTime, or after longestQuietWait.
 void waitUntilQuiet(const QString& path)
 {
     const auto giveUp = std::chrono::steady_clock::now() + longestQuietWait;
-    std::optional<FileStamp> seen = stampOf(path);
+    std::optional<FileStamp> seen = fileStampOf(path);
     while (std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(quietTime);
-        const std::optional<FileStamp> now = stampOf(path);
+        const std::optional<FileStamp> now = fileStampOf(path);
         if (now == seen) {
             return;
         }

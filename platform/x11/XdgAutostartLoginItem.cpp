@@ -115,22 +115,6 @@ QString XdgAutostartLoginItem::entryFilePath()
     return configHome() + QStringLiteral("/autostart/com.corvane.zintor.desktop");
 }
 
-bool operator==(const XdgAutostartLoginItem::FileStamp& a, const XdgAutostartLoginItem::FileStamp& b)
-{
-    const auto same = [](const timespec& x, const timespec& y) { return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec; };
-    return a.device == b.device && a.inode == b.inode && a.size == b.size && same(a.modified, b.modified) &&
-           same(a.changed, b.changed);
-}
-
-std::optional<XdgAutostartLoginItem::FileStamp> XdgAutostartLoginItem::stampOf(const QString& path)
-{
-    struct stat facts {};
-    if (::stat(QFile::encodeName(path).constData(), &facts) != 0) {
-        return std::nullopt;
-    }
-    return FileStamp{facts.st_dev, facts.st_ino, facts.st_size, facts.st_mtim, facts.st_ctim};
-}
-
 LoginItemStatus XdgAutostartLoginItem::status() const
 {
     if (executablePath_.isEmpty()) {
@@ -139,7 +123,7 @@ LoginItemStatus XdgAutostartLoginItem::status() const
     // Rewriting the entry, replacing it or removing it changes its stamp. What the entry's
     // program path resolves to is taken as it was when the entry was last read.
     const QString path = entryFilePath();
-    const std::optional<FileStamp> stamp = stampOf(path);
+    const std::optional<FileStamp> stamp = fileStampOf(path);
     if (!lastAnswer_ || lastAnswer_->path != path || lastAnswer_->stamp != stamp) {
         lastAnswer_ = Answer{path, stamp, readStatus(path)};
     }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <platform/FileStamp.h>
 #include <platform/LoginItem.h>
-
-#include <sys/stat.h>
 
 #include <optional>
 
@@ -25,18 +24,8 @@ public:
 
     static QString entryFilePath();
 
-    // What a stat of the entry file tells; equal stamps mean the file has not changed.
-    struct FileStamp {
-        dev_t device = 0;
-        ino_t inode = 0;
-        off_t size = 0;
-        timespec modified{};
-        timespec changed{};
-        friend bool operator==(const FileStamp& a, const FileStamp& b);
-    };
 
 private:
-    static std::optional<FileStamp> stampOf(const QString& path);
     LoginItemStatus readStatus(const QString& path) const;
 
     QString executablePath_;
