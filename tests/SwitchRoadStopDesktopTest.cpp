@@ -164,14 +164,28 @@ protected:
     // Gives the typing window the focus, and waits until it has it and the window manager
     // has seen that (it names it the active window): whatever focus change the window
     // manager still had in hand (a window mapped, an activation asked for) is done then.
+    // A switch the keys of an earlier step made may still be on its way to the window
+    // manager (a guard replaced quickly enough catches the user's own Super+Tab): the focus
+    // is given again when it moves, as the user would click again, until no session is open.
     void focusTarget()
     {
         const xcb_atom_t active = pellix::testing::internAtom(keyboard.connection(), "_NET_ACTIVE_WINDOW");
         keyboard.focus(target);
         ASSERT_TRUE(waitUntil([&] {
+            if (focused() != target)
+                keyboard.focus(target);
             return focused() == target
-                && pellix::testing::readCardinal(keyboard.connection(), keyboard.root(), active) == target;
-        })) << "the typing window never got the focus";
+                && pellix::testing::readCardinal(keyboard.connection(), keyboard.root(), active) == target
+                && hostLinesStartingWith("session open") == hostLinesStartingWith("session closed");
+        })) << "the typing window never got the focus; the switcher printed:" << hostPrinted();
+    }
+
+    std::string hostPrinted() const
+    {
+        std::string text;
+        for (const auto& line : host->lines())
+            text += "\n  " + line;
+        return text;
     }
 
     pellix::testing::XTestKeyboard keyboard;
