@@ -150,6 +150,11 @@ protected:
         const xcb_window_t front
             = *chosen == "activate " + std::to_string(other->pid()) ? other->windows().front() : target;
         EXPECT_TRUE(waitUntil([&] { return focused() == front; })) << "the chosen application never got the focus";
+        // A switch of earlier keys may have been the one seen; the next step starts once
+        // every session is over.
+        EXPECT_TRUE(waitUntil([&] {
+            return hostLinesStartingWith("session open") == hostLinesStartingWith("session closed");
+        })) << hostPrinted();
     }
 
     xcb_window_t focused()
@@ -334,10 +339,15 @@ void SwitchRoadStopDesktopTest::expectGuardReplaced(GuardStop stop, bool inSessi
     tracer.reset();
     freezer.reset();
     expectSwitching();
-    // Idle, a guard replaced at once (the kernel told) catches that Super+Tab: a switch
+    // In a session only the switch made afterwards activates. Idle, a guard replaced before
+    // the Tab reached it (at once when the kernel told; under load the X server may deliver
+    // the Tab after the replacement in the other cases too) catches that Super+Tab: a switch
     // of the user's own.
-    if (inSession || stop != GuardStop::signal) {
+    if (inSession) {
         EXPECT_EQ(hostLinesStartingWith("activate "), activated + 1);
+    } else {
+        EXPECT_GE(hostLinesStartingWith("activate "), activated + 1);
+        EXPECT_LE(hostLinesStartingWith("activate "), activated + 2) << hostPrinted();
     }
 }
 
