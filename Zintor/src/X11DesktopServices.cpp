@@ -5,8 +5,8 @@
 #include <platform/QtAppearanceApplier.h>
 #include <platform/QtScheduler.h>
 #include <platform/StandardDefaults.h>
-#include <platform/X11KeyboardLayout.h>
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11KeyboardLayout.h>
+#include <platform/x11/X11Workspace.h>
 #include <platform/XdgAutostartLoginItem.h>
 
 #include <OrvelAppAppearance/OrvelEnvironment.h>
