@@ -4,7 +4,7 @@
 #include <Zintor/KeyboardTap.h>
 
 #include <platform/KeySource.h>
-#include <platform/X11KeyboardLayout.h>
+#include <platform/x11/X11KeyboardLayout.h>
 
 #include <XTestKeyboard.h>
 

@@ -2,8 +2,8 @@
 
 #include <ZintorCore/ApplicationSwitcherController.h>
 
-#include <platform/ManualScheduler.h>
-#include <platform/SimulatedDesktop.h>
+#include <platform/simulated/ManualScheduler.h>
+#include <platform/simulated/SimulatedDesktop.h>
 
 #include <QColor>
 #include <QDateTime>

@@ -4,7 +4,7 @@
 #include <ZintorCore/SwitcherPanel.h>
 
 #include <platform/QtScheduler.h>
-#include <platform/SimulatedWindowServer.h>
+#include <platform/simulated/SimulatedWindowServer.h>
 #include <platform/WindowServer.h>
 
 #include <QApplication>

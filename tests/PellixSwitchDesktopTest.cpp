@@ -5,7 +5,7 @@
 #include <PellixProcess.h>
 #include <XTestKeyboard.h>
 
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <QCoreApplication>
 

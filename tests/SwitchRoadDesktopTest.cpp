@@ -7,7 +7,7 @@
 #include <ShippedApplication.h>
 #include <XTestKeyboard.h>
 
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <QColor>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include <OrvelAppAppearance/OrvelMenu.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
 
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/QtAppearanceApplier.h>
 
 #include <QAbstractButton>

@@ -7,7 +7,7 @@
 #include <X11Desktop.h>
 
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/WindowIcon.h>
+#include <platform/x11/WindowIcon.h>
 
 #include <QGuiApplication>
 #include <QWidget>

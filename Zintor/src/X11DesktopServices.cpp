@@ -5,8 +5,9 @@
 #include <platform/QtAppearanceApplier.h>
 #include <platform/QtScheduler.h>
 #include <platform/StandardDefaults.h>
-#include <platform/X11KeyboardLayout.h>
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Connection.h>
+#include <platform/x11/X11KeyboardLayout.h>
+#include <platform/x11/X11Workspace.h>
 #include <platform/XdgAutostartLoginItem.h>
 
 #include <OrvelAppAppearance/OrvelEnvironment.h>
@@ -14,22 +15,15 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <xcb/xcb.h>
-
 #include <stdexcept>
 
 namespace Zintor {
 namespace {
 
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
-xcb_connection_t* connectOrThrow()
+platform::X11Connection connectOrThrow()
 {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    platform::X11Connection connection = platform::connectToX11Display();
+    if (!connection) {
         throw std::runtime_error("no X11 display");
     }
     return connection;
@@ -53,7 +47,7 @@ struct X11DesktopServices::Parts {
     {
     }
 
-    std::unique_ptr<xcb_connection_t, Disconnect> layoutConnection{connectOrThrow()};
+    platform::X11Connection layoutConnection{connectOrThrow()};
     platform::X11KeyboardLayout layout{layoutConnection.get()};
     platform::QtScheduler scheduler;
     std::unique_ptr<platform::WindowServer> windowServer{

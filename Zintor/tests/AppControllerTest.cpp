@@ -2,15 +2,15 @@
 
 #include <OrvelAppAppearance/KeyEquivalents.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedAccessibilityTrust.h>
-#include <platform/SimulatedDesktop.h>
-#include <platform/SimulatedKeyEventThread.h>
-#include <platform/SimulatedKeyboardLayout.h>
-#include <platform/SimulatedLoginItem.h>
-#include <platform/SimulatedWindowServer.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedAccessibilityTrust.h>
+#include <platform/simulated/SimulatedDesktop.h>
+#include <platform/simulated/SimulatedKeyEventThread.h>
+#include <platform/simulated/SimulatedKeyboardLayout.h>
+#include <platform/simulated/SimulatedLoginItem.h>
+#include <platform/simulated/SimulatedWindowServer.h>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>

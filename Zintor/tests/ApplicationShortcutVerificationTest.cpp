@@ -3,7 +3,7 @@
 #include <OrvelAppAppearance/KeyEquivalents.h>
 #include <OrvelAppAppearance/OrvelStandardMenus.h>
 #include <OrvelAppAppearance/TitledWindows.h>
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include <Zintor/DiagnosticScreenshots.h>
 
 #include <OrvelAppAppearance/TitledWindows.h>
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 
 #include <QDir>
 #include <QObject>

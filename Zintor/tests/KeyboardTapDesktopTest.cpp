@@ -4,7 +4,7 @@
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>
 #include <platform/KeySource.h>
-#include <platform/X11KeyboardLayout.h>
+#include <platform/x11/X11KeyboardLayout.h>
 
 #include <xcb/xcb.h>
 

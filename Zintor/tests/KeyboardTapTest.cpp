@@ -1,7 +1,7 @@
 #include <Zintor/KeyboardTap.h>
 
-#include <platform/SimulatedKeyEventThread.h>
-#include <platform/SimulatedKeyboardLayout.h>
+#include <platform/simulated/SimulatedKeyEventThread.h>
+#include <platform/simulated/SimulatedKeyboardLayout.h>
 
 #include <gtest/gtest.h>
 

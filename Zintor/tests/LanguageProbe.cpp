@@ -7,7 +7,7 @@
 #include <OrvelAppUpdater/OrvelUpdater.h>
 
 #include <platform/BundleInfo.h>
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 #include <Zintor/Preferences.h>
 
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -2,12 +2,12 @@
 
 #include <Zintor/ConflictingSwitcher.h>
 
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedKeyEventThread.h>
-#include <platform/SimulatedKeyboardLayout.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedKeyEventThread.h>
+#include <platform/simulated/SimulatedKeyboardLayout.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <QDir>
 #include <QFile>

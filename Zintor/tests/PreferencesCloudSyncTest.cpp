@@ -8,8 +8,8 @@
 #include <MacConfiguration/SecureConfigurationFileMonitor.h>
 
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -18,8 +18,8 @@
 #include <platform/JsonDefaultsStore.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/QtAppearanceApplier.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <QApplication>
 #include <QDir>

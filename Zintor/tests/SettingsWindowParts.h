@@ -8,10 +8,10 @@
 
 #include <AppearanceTestSupport.h>
 
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <memory>
 

@@ -18,11 +18,11 @@
 #include <EventLoopWait.h>
 
 #include <platform/BundleInfo.h>
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 #include <platform/MemoryDefaultsStore.h>
 #include <platform/QtAppearanceApplier.h>
-#include <platform/RecordingAppearanceApplier.h>
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include <ZintorCore/ApplicationActivationCoordinator.h>
 
-#include <platform/ManualScheduler.h>
-#include <platform/SimulatedDesktop.h>
+#include <platform/simulated/ManualScheduler.h>
+#include <platform/simulated/SimulatedDesktop.h>
 
 #include <gtest/gtest.h>
 

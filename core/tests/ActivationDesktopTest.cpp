@@ -3,7 +3,7 @@
 #include <ZintorCore/ApplicationActivationCoordinator.h>
 
 #include <platform/QtScheduler.h>
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <FixtureClient.h>
 

@@ -1,7 +1,7 @@
 #include <ZintorCore/ApplicationIconCache.h>
 #include "Samples.h"
 
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 
 #include <QColor>
 #include <QTemporaryFile>

@@ -3,8 +3,8 @@
 #include <ZintorCore/ApplicationSwitcherController.h>
 #include "Samples.h"
 
-#include <platform/ManualScheduler.h>
-#include <platform/SimulatedDesktop.h>
+#include <platform/simulated/ManualScheduler.h>
+#include <platform/simulated/SimulatedDesktop.h>
 
 #include <QColor>
 #include <QTemporaryFile>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ZintorCore/KeyboardLayout.h"
-#include "platform/X11KeyboardLayout.h"
+#include "platform/x11/X11KeyboardLayout.h"
 
 extern char** environ;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ZintorCore/KeyboardLayout.h"
-#include "platform/SimulatedKeyboardLayout.h"
+#include "platform/simulated/SimulatedKeyboardLayout.h"
 
 using platform::SimulatedKeyboardLayout;
 using ZintorCore::KeyboardLayout;

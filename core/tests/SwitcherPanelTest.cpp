@@ -1,8 +1,8 @@
 #include <ZintorCore/SwitcherPanel.h>
 #include "Samples.h"
 
-#include <platform/ManualScheduler.h>
-#include <platform/SimulatedWindowServer.h>
+#include <platform/simulated/ManualScheduler.h>
+#include <platform/simulated/SimulatedWindowServer.h>
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>

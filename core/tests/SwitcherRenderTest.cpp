@@ -2,8 +2,8 @@
 
 #include <ZintorCore/SwitcherPanel.h>
 
-#include <platform/ManualScheduler.h>
-#include <platform/SimulatedWindowServer.h>
+#include <platform/simulated/ManualScheduler.h>
+#include <platform/simulated/SimulatedWindowServer.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include <ZintorCore/ApplicationWindowRestorer.h>
 #include <ZintorCore/WindowCandidate.h>
 
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 
 #include <gtest/gtest.h>
 

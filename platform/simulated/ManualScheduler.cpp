@@ -1,4 +1,4 @@
-#include <platform/ManualScheduler.h>
+#include <platform/simulated/ManualScheduler.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include <platform/RecordingAppearanceApplier.h>
+#include <platform/simulated/RecordingAppearanceApplier.h>
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include <platform/SimulatedKeyEventThread.h>
+#include <platform/simulated/SimulatedKeyEventThread.h>
 
 namespace platform {
 

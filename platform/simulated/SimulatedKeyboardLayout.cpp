@@ -1,4 +1,4 @@
-#include "platform/SimulatedKeyboardLayout.h"
+#include "platform/simulated/SimulatedKeyboardLayout.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include <platform/SimulatedLoginItem.h>
+#include <platform/simulated/SimulatedLoginItem.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <platform/SimulatedWindowServer.h>
+#include <platform/simulated/SimulatedWindowServer.h>
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Which client windows make an application, and whether it is one to switch to.
-#include "ClientFacts.h"
+#include "workspace/ClientFacts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Reopening an application that shows no window, through D-Bus activation, on a private
 // session bus.
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <FixtureClient.h>
 

@@ -1,5 +1,5 @@
 #include <platform/IconTheme.h>
-#include <platform/XSettings.h>
+#include <platform/x11/XSettings.h>
 
 #include <XSettingsWriter.h>
 

@@ -1,5 +1,5 @@
 // What the key tap makes of the guard's questions, pongs and silences, in virtual time.
-#include "KeyboardWatch.h"
+#include "keys/KeyboardWatch.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // or lying about their sides, windows that change their type in bursts), each at a
 // bounded cost, counted on the property reads.
 #include "X11Desktop.h"
-#include "X11RunningApplication.h"
+#include "workspace/X11RunningApplication.h"
 
-#include <platform/WindowIcon.h>
-#include <platform/XSettings.h>
+#include <platform/x11/WindowIcon.h>
+#include <platform/x11/XSettings.h>
 
 #include <FixtureClient.h>
 

@@ -1,7 +1,7 @@
 // The running applications of the X11 workspace on a real X server: listed from the
 // window manager's client list, named through desktop entries in a private XDG data
 // folder, kept current by events and reported to observers.
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include "TestFiles.h"
 

@@ -1,5 +1,5 @@
 // The X11 workspace and window access on a real X server, against the fixture client.
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <FixtureClient.h>
 #include <XTestKeyboard.h>

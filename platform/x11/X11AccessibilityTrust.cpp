@@ -1,5 +1,6 @@
 #include <platform/AccessibilityTrust.h>
 #include <platform/SessionType.h>
+#include <platform/x11/X11Connection.h>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -13,20 +14,6 @@
 
 namespace platform {
 namespace {
-
-struct Disconnect {
-    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-Connection connectToDisplay()
-{
-    Connection connection(xcb_connect(nullptr, nullptr));
-    if (xcb_connection_has_error(connection.get())) {
-        return nullptr;
-    }
-    return connection;
-}
 
 bool hasExtension(xcb_connection_t* connection, xcb_extension_t& extension)
 {
@@ -45,7 +32,7 @@ public:
 private:
     static bool displayOffersTheExtensions()
     {
-        const Connection connection = connectToDisplay();
+        const X11Connection connection = connectToX11Display();
         return connection && hasExtension(connection.get(), xcb_xkb_id) &&
                hasExtension(connection.get(), xcb_test_id) && hasExtension(connection.get(), xcb_res_id);
     }
@@ -62,7 +49,7 @@ std::unique_ptr<AccessibilityTrust> makeX11AccessibilityTrust()
 
 bool x11DisplayAvailable()
 {
-    return connectToDisplay() != nullptr;
+    return connectToX11Display() != nullptr;
 }
 
 }  // namespace platform

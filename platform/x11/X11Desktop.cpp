@@ -1,7 +1,7 @@
 #include "X11Desktop.h"
 #include "XcbConnection.h"
 
-#include <platform/WindowIcon.h>
+#include <platform/x11/WindowIcon.h>
 
 #include <xcb/res.h>
 

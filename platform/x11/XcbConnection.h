@@ -1,5 +1,7 @@
 #pragma once
 
+#include <platform/x11/X11Connection.h>
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -30,7 +32,7 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& na
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
-// A connection to $DISPLAY and its default screen.
+// A connection to $DISPLAY and its default screen; the connection is the caller's to close.
 struct XcbDisplay {
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
@@ -41,18 +43,17 @@ struct XcbDisplay {
 inline std::optional<XcbDisplay> connectToDisplay()
 {
     XcbDisplay display;
-    display.connection = xcb_connect(nullptr, &display.screenNumber);
-    if (!xcb_connection_has_error(display.connection)) {
-        auto screens = xcb_setup_roots_iterator(xcb_get_setup(display.connection));
-        for (int i = 0; i < display.screenNumber && screens.rem > 0; ++i)
-            xcb_screen_next(&screens);
-        if (screens.rem > 0) {
-            display.screen = screens.data;
-            return display;
-        }
-    }
-    xcb_disconnect(display.connection);
-    return std::nullopt;
+    X11Connection connection = connectToX11Display(&display.screenNumber);
+    if (!connection)
+        return std::nullopt;
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
+    for (int i = 0; i < display.screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    if (screens.rem == 0)
+        return std::nullopt;
+    display.screen = screens.data;
+    display.connection = connection.release();
+    return display;
 }
 
 }  // namespace platform::x11

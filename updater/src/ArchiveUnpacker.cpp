@@ -21,20 +21,6 @@ namespace {
 
 using Archive = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
-std::vector<std::string> split(const std::string& path)
-{
-    std::vector<std::string> names;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t slash = path.find('/', begin);
-        names.push_back(path.substr(begin, slash - begin));
-        if (slash == std::string::npos) {
-            return names;
-        }
-        begin = slash + 1;
-    }
-}
-
 // The entry's names below the folder: relative, none empty, "." or "..".
 std::vector<std::string> entryNames(const char* pathname, const UnpackLimits& limits)
 {
@@ -51,16 +37,14 @@ std::vector<std::string> entryNames(const char* pathname, const UnpackLimits& li
     if (path.empty() || path.front() == '/') {
         throw UnpackRefused("an absolute entry name: " + path);
     }
-    std::vector<std::string> names = split(path);
+    const std::vector<std::string_view> names = splitAt(path, '/');
     if (names.size() > limits.depth) {
         throw UnpackRefused("an entry more than " + std::to_string(limits.depth) + " names deep: " + path);
     }
-    for (const std::string& name : names) {
-        if (name.empty() || name == "." || name == "..") {
-            throw UnpackRefused("an entry name that leaves its folder: " + path);
-        }
+    if (!isPathBelow(path)) {
+        throw UnpackRefused("an entry name that leaves its folder: " + path);
     }
-    return names;
+    return {names.begin(), names.end()};
 }
 
 // A link's target, resolved by name from the link's folder, must not climb out of the
@@ -74,7 +58,7 @@ void checkLinkTarget(const std::vector<std::string>& names, const char* target)
         throw UnpackRefused(std::string("a link to an absolute path: ") + target);
     }
     long depth = names.size() >= 2 ? static_cast<long>(names.size()) - 2 : 0;
-    for (const std::string& name : split(target)) {
+    for (const std::string_view name : splitAt(target, '/')) {
         if (name == "..") {
             if (--depth < 0) {
                 throw UnpackRefused(std::string("a link that leaves its folder: ") + target);

@@ -1,5 +1,6 @@
 #include <OrvelAppUpdater/BundleSeal.h>
 
+#include "PathWithin.h"
 #include "Sha256.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
@@ -45,27 +46,10 @@ std::optional<Entry::Type> typeOfLetter(std::string_view letter)
     return std::nullopt;
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const auto at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) {
-            return parts;
-        }
-        text.remove_prefix(at + 1);
-    }
-}
-
 // A relative path of names, none of them empty, "." or "..".
 bool isBundlePath(std::string_view path)
 {
-    if (path.empty() || !isSealableText(path)) {
-        return false;
-    }
-    return std::ranges::none_of(split(path, '/'),
-                                [](std::string_view name) { return name.empty() || name == "." || name == ".."; });
+    return !path.empty() && isSealableText(path) && isPathBelow(path);
 }
 
 std::optional<std::uint64_t> parseSize(std::string_view text)
@@ -80,7 +64,7 @@ std::optional<std::uint64_t> parseSize(std::string_view text)
 
 std::optional<Entry> parseEntry(std::string_view line)
 {
-    const std::vector<std::string_view> fields = split(line, '\t');
+    const std::vector<std::string_view> fields = splitAt(line, '\t');
     if (fields.size() != 6) {
         return std::nullopt;
     }
@@ -132,13 +116,13 @@ std::optional<Manifest> Manifest::parse(std::string_view text)
     if (text.size() > maximumManifestSize || !text.ends_with('\n')) {
         return std::nullopt;
     }
-    std::vector<std::string_view> lines = split(text.substr(0, text.size() - 1), '\n');
+    std::vector<std::string_view> lines = splitAt(text.substr(0, text.size() - 1), '\n');
     if (lines.size() < std::size(headerNames)) {
         return std::nullopt;
     }
     std::string values[std::size(headerNames)];
     for (std::size_t i = 0; i < std::size(headerNames); ++i) {
-        const std::vector<std::string_view> fields = split(lines[i], '\t');
+        const std::vector<std::string_view> fields = splitAt(lines[i], '\t');
         if (fields.size() != 2 || fields[0] != headerNames[i] || fields[1].empty() || !isSealableText(fields[1])) {
             return std::nullopt;
         }

@@ -1,4 +1,5 @@
 #include "Ed25519.h"
+#include "FilePath.h"
 #include "InstallerSteps.h"
 #include "PathWithin.h"
 
@@ -122,11 +123,6 @@ BundleSeal::Manifest verifySeal(const fs::path& bundle, const OrvelUpdateConfigu
     return *manifest;
 }
 
-fs::path pathOf(const QString& text)
-{
-    return fs::path(QFile::encodeName(text).toStdString());
-}
-
 }  // namespace
 
 std::optional<fs::path> bundleExecutable(const fs::path& bundle)
@@ -137,7 +133,7 @@ std::optional<fs::path> bundleExecutable(const fs::path& bundle)
         return std::nullopt;
     }
     const fs::path relative = pathOf(*named);
-    if (relative.is_absolute() || std::ranges::any_of(relative, [](const fs::path& name) { return name == ".."; })) {
+    if (!isPathBelow(relative.native())) {
         return std::nullopt;
     }
     const fs::path executable = bundle / relative;

@@ -12,8 +12,9 @@
 
 namespace OrvelAppUpdater {
 
-// The bundle's program: CFBundleExecutable as a relative path without "..", naming a
-// regular file (not a link) inside the bundle that its owner may execute. None otherwise.
+// The bundle's program: CFBundleExecutable as a path below the bundle (see isPathBelow),
+// naming a regular file (not a link) inside the bundle that its owner may execute. None
+// otherwise.
 std::optional<std::filesystem::path> bundleExecutable(const std::filesystem::path& bundle);
 
 // The bundle identifier of the bundle's Info.json; none without one.
@@ -39,11 +40,6 @@ using SpawnDetached =
 // system's error when it cannot be started.
 void launchBundle(const std::filesystem::path& bundle, const std::vector<std::string>& arguments,
                   const SpawnDetached& spawn);
-
-// Throws OrvelUpdateInstaller::Error(cannotReplace) unless installed is an absolute path to a
-// folder (not a link) whose Info.json has the identifier, outside /usr, in a folder the
-// user may write and search.
-void checkReplaceable(const std::filesystem::path& installed, const QString& bundleIdentifier);
 
 namespace OrvelUpdateInstaller {
 void launchHelper(const std::filesystem::path& stagedApplication, const std::filesystem::path& installed,

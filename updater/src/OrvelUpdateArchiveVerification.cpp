@@ -1,13 +1,12 @@
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
 
+#include "FilePath.h"
 #include "RemoveTree.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
 #include <platform/RegularFile.h>
-
-#include <QFile>
 
 #include <filesystem>
 
@@ -20,7 +19,7 @@ using OrvelUpdateInstaller::Failure;
 // The archive, bounded like a download; a larger file cannot be a release.
 QByteArray readArchive(const QString& path)
 {
-    const std::filesystem::path file = QFile::encodeName(path).toStdString();
+    const std::filesystem::path file = pathOf(path);
     try {
         std::optional<platform::RegularFile> archive = platform::RegularFile::open(file);
         if (!archive) {

@@ -1,8 +1,10 @@
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
 
+#include "FilePath.h"
 #include "HelperSteps.h"
 #include "InstallerSteps.h"
 #include "PathWithin.h"
+#include "StagingArea.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
 #include <OrvelAppUpdater/LogCategories.h>
@@ -11,7 +13,6 @@
 #include <platform/DetachedProcess.h>
 #include <platform/ProcessStat.h>
 
-#include <QFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -47,13 +48,6 @@ bool isBundlePair(const Installation& installation)
            bundleIdentifier(installation.source) == installation.bundleIdentifier &&
            bundleIdentifier(installation.installed) == installation.bundleIdentifier && !isWithin(source, installed) &&
            !isWithin(installed, source);
-}
-
-// The staging folder an update was unpacked into: "<product>-update-<UUID>" in "<product>-updates".
-bool isStagingFolder(const fs::path& folder)
-{
-    return folder.filename().string().find("-update-") != std::string::npos &&
-           folder.parent_path().filename().string().ends_with("-updates");
 }
 
 // Called from a handler: the helper has nobody to tell but its log.
@@ -188,7 +182,7 @@ void install(const Installation& installation, SwapFileSystem& files)
     }
     qCDebug(logUpdater, "%s replaced by the update and started.", installation.installed.c_str());
     const fs::path staging = installation.source.parent_path();
-    if (isStagingFolder(staging)) {
+    if (StagingArea::isStagingFolder(staging)) {
         files.removeAll(staging);
     }
 }
@@ -203,8 +197,8 @@ bool runIfRequested(const QStringList& arguments)
     const std::optional<platform::ProcessStat> self = platform::readProcessStat(::getpid());
     const unsigned long long startTime = self ? self->startTime : 0;
     const Installation installation{
-        fs::path(QFile::encodeName(own.path()).toStdString()),
-        fs::path(QFile::encodeName(arguments[2]).toStdString()),
+        pathOf(own.path()),
+        pathOf(arguments[2]),
         own.text(platform::BundleInfo::identifierKey).value_or(QString()),
         {[&] { return self ? probeParent(*parent, startTime) : ParentState::unknown; },
          [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }},

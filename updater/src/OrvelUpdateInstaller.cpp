@@ -2,6 +2,7 @@
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
 #include "ArchiveUnpacker.h"
+#include "FilePath.h"
 #include "InstallerSteps.h"
 #include "PathWithin.h"
 #include "Sha256.h"
@@ -51,11 +52,6 @@ void writeNewFile(const fs::path& path, const QByteArray& data)
     }
     platform::writeAll(file, {data.constData(), static_cast<std::size_t>(data.size())}, path);
     file.close("close", path);
-}
-
-fs::path pathOf(const QString& text)
-{
-    return fs::path(QFile::encodeName(text).toStdString());
 }
 
 }  // namespace
@@ -119,7 +115,16 @@ fs::path prepare(const QByteArray& data, const OrvelUpdateManifest& manifest, co
 
 void checkReplaceable(const fs::path& installed, const OrvelUpdateConfiguration& configuration)
 {
-    OrvelAppUpdater::checkReplaceable(installed, configuration.bundleIdentifier);
+    const QString& identifier = configuration.bundleIdentifier;
+    struct stat status {};
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(installed, error);
+    const bool underUsr = isWithin("/usr", resolved);
+    if (!installed.is_absolute() || ::lstat(installed.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        bundleIdentifier(installed) != identifier || identifier.isEmpty() || error || underUsr ||
+        ::access(resolved.parent_path().c_str(), W_OK | X_OK) != 0) {
+        throw Error(Failure::cannotReplace);
+    }
 }
 
 void launchHelper(const fs::path& stagedApplication, const fs::path& installed, const OrvelUpdateConfiguration& configuration,
@@ -137,19 +142,6 @@ void launchHelper(const fs::path& stagedApplication, const fs::path& installed, 
 }
 
 }  // namespace OrvelUpdateInstaller
-
-void checkReplaceable(const fs::path& installed, const QString& identifier)
-{
-    struct stat status {};
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(installed, error);
-    const bool underUsr = isWithin("/usr", resolved);
-    if (!installed.is_absolute() || ::lstat(installed.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        bundleIdentifier(installed) != identifier || identifier.isEmpty() || error || underUsr ||
-        ::access(resolved.parent_path().c_str(), W_OK | X_OK) != 0) {
-        throw OrvelUpdateInstaller::Error(Failure::cannotReplace);
-    }
-}
 
 void launchBundle(const fs::path& bundle, const std::vector<std::string>& arguments, const SpawnDetached& spawn)
 {

@@ -3,6 +3,7 @@
 #include <OrvelAppUpdater/OrvelUpdatePrompt.h>
 #include <OrvelAppUpdater/OrvelUpdater.h>
 
+#include "FilePath.h"
 #include "StagingArea.h"
 #include "UpdateTransfer.h"
 #include "UpdaterCopy.h"
@@ -18,7 +19,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
-#include <QFile>
 #include <QTemporaryFile>
 
 #include <cmath>
@@ -82,7 +82,7 @@ QString transferFailureText(const UpdateTransferFailure& failure, const QString&
 
 fs::path installedApplication()
 {
-    return fs::path(QFile::encodeName(platform::BundleInfo::main().path()).toStdString());
+    return pathOf(platform::BundleInfo::main().path());
 }
 
 }  // namespace

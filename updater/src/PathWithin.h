@@ -1,7 +1,10 @@
 #pragma once
 
+#include "SplitText.h"
+
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 namespace OrvelAppUpdater {
 
@@ -10,6 +13,15 @@ namespace OrvelAppUpdater {
 inline bool isWithin(const std::filesystem::path& folder, const std::filesystem::path& item)
 {
     return std::ranges::mismatch(folder, item).in1 == folder.end();
+}
+
+// True when path, names joined by "/", leads from a folder to something inside it by its
+// names alone: it is relative, and none of its names is empty, "." or "..". Links on the
+// way are not looked at.
+inline bool isPathBelow(std::string_view path)
+{
+    return std::ranges::none_of(splitAt(path, '/'),
+                                [](std::string_view name) { return name.empty() || name == "." || name == ".."; });
 }
 
 }  // namespace OrvelAppUpdater

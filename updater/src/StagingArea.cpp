@@ -1,5 +1,6 @@
 #include "StagingArea.h"
 
+#include "FilePath.h"
 #include "RemoveTree.h"
 
 #include <platform/FileDescriptor.h>
@@ -20,11 +21,6 @@ namespace fs = std::filesystem;
 
 std::mutex keptMutex;
 fs::path keptFolder;
-
-fs::path pathOf(const QString& text)
-{
-    return fs::path(QFile::encodeName(text).toStdString());
-}
 
 void makePrivateFolder(const fs::path& path)
 {
@@ -63,6 +59,8 @@ void prune(const fs::path& updates, const std::string& prefix)
     }
 }
 
+constexpr QLatin1String updatesSuffix("-updates");
+
 // "<product>-updates" (mode 0700) of the user's cache folder, made when missing.
 fs::path updatesFolder(const QString& product)
 {
@@ -72,7 +70,7 @@ fs::path updatesFolder(const QString& product)
         fs::create_directories(cache);
         fs::permissions(cache, fs::perms::owner_all);
     }
-    const fs::path updates = cache / pathOf(product + QStringLiteral("-updates"));
+    const fs::path updates = cache / pathOf(product + updatesSuffix);
     makePrivateFolder(updates);
     return updates;
 }
@@ -107,6 +105,17 @@ void keep(const fs::path& folder)
 {
     std::lock_guard lock(keptMutex);
     keptFolder = folder;
+}
+
+bool isStagingFolder(const fs::path& folder)
+{
+    const QString updates = QFile::decodeName(folder.parent_path().filename().c_str());
+    if (!updates.endsWith(updatesSuffix)) {
+        return false;
+    }
+    const QString product = updates.chopped(updatesSuffix.size());
+    const QString name = QFile::decodeName(folder.filename().c_str());
+    return name.startsWith(stagingPrefix(product)) && name.size() > stagingPrefix(product).size();
 }
 
 }  // namespace OrvelAppUpdater::StagingArea

@@ -24,4 +24,8 @@ std::filesystem::path createFolder(const QString& product);
 // The folder of the update handed out last, which pruning leaves alone.
 void keep(const std::filesystem::path& folder);
 
+// Whether folder is named as createFolder names the folders it makes, for whichever product:
+// "<product>-update-<name>" in "<product>-updates".
+bool isStagingFolder(const std::filesystem::path& folder);
+
 }  // namespace OrvelAppUpdater::StagingArea

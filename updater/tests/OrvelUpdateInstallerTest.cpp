@@ -3,6 +3,7 @@
 #include "ArchiveUnpacker.h"
 #include "HelperSteps.h"
 #include "InstallerSteps.h"
+#include "StagingArea.h"
 #include "UpdateArchiveFixture.h"
 #include "UpdaterLanguageScope.h"
 #include "UnprivilegedUser.h"
@@ -401,6 +402,18 @@ TEST_F(OrvelUpdateInstallerTest, StagingFoldersOlderThanADayArePruned)
     EXPECT_TRUE(fs::exists(recent));
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(kept)) << "the folder handed out last stays";
+}
+
+// The update helper removes the folder its bundle came from only when it is one of these.
+TEST_F(OrvelUpdateInstallerTest, StagingFoldersAreToldFromOtherFolders)
+{
+    const fs::path made = StagingArea::createFolder(configuration.product);
+    EXPECT_TRUE(StagingArea::isStagingFolder(made)) << made;
+    const fs::path updates = made.parent_path();
+    for (const fs::path& other : {updates, updates / "pellix-update-", updates / "other-update-1", updates / "notes",
+                                  updates.parent_path() / "pellix-update-1", fs::path("/")}) {
+        EXPECT_FALSE(StagingArea::isStagingFolder(other)) << other;
+    }
 }
 
 TEST_F(OrvelUpdateInstallerTest, ALinkedUpdatesFolderIsRefused)

@@ -45,8 +45,9 @@ inline constexpr qint64 maximumArchiveSize = 512LL * 1024 * 1024;
 std::filesystem::path prepare(const QByteArray& data, const OrvelUpdateManifest& manifest,
                               const OrvelUpdateConfiguration& configuration);
 
-// Throws Error(cannotReplace) unless installed is a bundle of this application, outside
-// /usr, in a folder the user may write and search.
+// Throws Error(cannotReplace) unless installed is an absolute path to a folder (not a link)
+// whose Info.json has the configuration's bundle identifier, outside /usr, in a folder the
+// user may write and search.
 void checkReplaceable(const std::filesystem::path& installed, const OrvelUpdateConfiguration& configuration);
 
 // Checks that installed can be replaced and that the staged bundle is still intact, then

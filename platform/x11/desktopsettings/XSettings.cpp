@@ -1,4 +1,4 @@
-#include "platform/XSettings.h"
+#include "platform/x11/XSettings.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include <platform/Workspace.h>
 
 #include "ClientFacts.h"
-#include "ProcessExitFd.h"
+#include "processes/ProcessExitFd.h"
 #include "X11Desktop.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 #include <platform/ApplicationIconIdentity.h>
 #include <platform/ProcessInfo.h>
 #include <platform/ProcessStat.h>
-#include <platform/WindowIcon.h>
+#include <platform/x11/WindowIcon.h>
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #include "KeyGuardProcess.h"
 
-#include "ProcessExitFd.h"
+#include "processes/ProcessExitFd.h"
 
 #include <platform/KeySource.h>
 #include <platform/LogCategories.h>

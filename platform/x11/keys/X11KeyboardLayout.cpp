@@ -1,4 +1,4 @@
-#include "platform/X11KeyboardLayout.h"
+#include "platform/x11/X11KeyboardLayout.h"
 
 #include <xcb/xcb.h>
 #include <xkbcommon/xkbcommon-x11.h>

@@ -5,7 +5,7 @@
 
 #include <platform/LogCategories.h>
 #include <platform/SessionType.h>
-#include <platform/X11KeyboardLayout.h>
+#include <platform/x11/X11KeyboardLayout.h>
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include <platform/DesktopAnimations.h>
 
-#include <platform/XSettings.h>
+#include <platform/x11/XSettings.h>
 
 #include "ToolkitConnection.h"
 #include "XcbConnection.h"

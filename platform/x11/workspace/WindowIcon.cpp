@@ -1,4 +1,4 @@
-#include "platform/WindowIcon.h"
+#include "platform/x11/WindowIcon.h"
 
 #include <algorithm>
 #include <optional>

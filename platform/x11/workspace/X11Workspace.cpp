@@ -1,8 +1,8 @@
-#include <platform/X11Workspace.h>
+#include <platform/x11/X11Workspace.h>
 
 #include <platform/IconTheme.h>
 #include <platform/ProcessStat.h>
-#include <platform/XSettings.h>
+#include <platform/x11/XSettings.h>
 #include <platform/XdgPaths.h>
 
 #include "ClientFacts.h"
