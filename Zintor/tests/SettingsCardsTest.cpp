@@ -1,15 +1,15 @@
 // The cards of the settings window offscreen: what they derive from the settings store and
 // the updater, what a click asks of them, and that following them never writes a setting.
-#include "AppearanceSegments.h"
-#include "PermissionCard.h"
-#include "SettingSwitch.h"
-#include "SettingsCard.h"
-#include "SettingsSymbols.h"
-#include "SettingsCardsState.h"
-#include "SettingsRowsCard.h"
+#include "settingswindow/controls/AppearanceSegments.h"
+#include "settingswindow/cards/PermissionCard.h"
+#include "settingswindow/controls/SettingSwitch.h"
+#include "settingswindow/cards/SettingsCard.h"
+#include "settingswindow/SettingsSymbols.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/cards/SettingsRowsCard.h"
 #include "SettingsWindowParts.h"
-#include "ShortcutsCard.h"
-#include "UpdateControls.h"
+#include "settingswindow/cards/ShortcutsCard.h"
+#include "settingswindow/UpdateControls.h"
 
 #include <Zintor/Preferences.h>
 

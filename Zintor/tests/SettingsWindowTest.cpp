@@ -2,10 +2,10 @@
 // closing, its captures, and where the screen puts its header, cards and footer.
 #include <Zintor/SettingsWindow.h>
 
-#include "SettingsCard.h"
-#include "SettingsFooter.h"
-#include "SettingsHeader.h"
-#include "SettingsView.h"
+#include "settingswindow/cards/SettingsCard.h"
+#include "settingswindow/SettingsFooter.h"
+#include "settingswindow/SettingsHeader.h"
+#include "settingswindow/SettingsView.h"
 #include "SettingsWindowParts.h"
 
 #include <Zintor/Preferences.h>

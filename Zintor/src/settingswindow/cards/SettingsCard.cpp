@@ -1,6 +1,6 @@
 #include "SettingsCard.h"
 
-#include "SettingsTheme.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,12 +1,12 @@
 #include "SettingsView.h"
 
-#include "PermissionCard.h"
-#include "SettingsCard.h"
+#include "settingswindow/cards/PermissionCard.h"
+#include "settingswindow/cards/SettingsCard.h"
 #include "SettingsFooter.h"
 #include "SettingsHeader.h"
-#include "SettingsRowsCard.h"
+#include "settingswindow/cards/SettingsRowsCard.h"
 #include "SettingsTheme.h"
-#include "ShortcutsCard.h"
+#include "settingswindow/cards/ShortcutsCard.h"
 #include "UpdateControls.h"
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
