@@ -3,7 +3,7 @@
 #include "settingswindow/controls/AppearanceSegments.h"
 #include "settingswindow/CardLook.h"
 #include "settingswindow/controls/SettingSwitch.h"
-#include "SettingsCard.h"
+#include "settingswindow/SettingsDivider.h"
 #include "settingswindow/SettingsSymbols.h"
 #include "settingswindow/SettingsText.h"
 #include "settingswindow/SettingsTheme.h"

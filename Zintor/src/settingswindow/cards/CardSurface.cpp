@@ -1,4 +1,4 @@
-#include "SettingsCard.h"
+#include "CardSurface.h"
 
 #include "settingswindow/SettingsTheme.h"
 
@@ -7,7 +7,7 @@
 
 namespace Zintor {
 
-SettingsCard::SettingsCard(int padding, QWidget* parent)
+CardSurface::CardSurface(int padding, QWidget* parent)
     : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
@@ -15,23 +15,11 @@ SettingsCard::SettingsCard(int padding, QWidget* parent)
     layout->setSpacing(0);
 }
 
-void SettingsCard::paintEvent(QPaintEvent*)
+void CardSurface::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const Theme theme = Theme::of(*this);
     theme.paintSurface(painter, QRectF(rect()), Theme::cardRadius, theme.surfaceFill(), Theme::cardStrokeOpacity);
-}
-
-SettingsDivider::SettingsDivider(QWidget* parent)
-    : QWidget(parent)
-{
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void SettingsDivider::paintEvent(QPaintEvent*)
-{
-    QPainter(this).fillRect(rect(), Theme::of(*this).primary(Theme::separatorOpacity));
 }
 
 }  // namespace Zintor
