@@ -2,7 +2,7 @@
 set(PELLIX_BUILD_NUMBER "1" CACHE STRING "The bundle's build number (CFBundleVersion)")
 set(PELLIX_BUNDLE "${PROJECT_BINARY_DIR}/Pellix.app")
 
-add_executable(Pellix src/main.cpp src/ToolkitGuards.cpp src/ToolkitGuards.h)
+add_executable(Pellix src/app/main.cpp src/app/ToolkitGuards.cpp src/app/ToolkitGuards.h)
 target_link_libraries(Pellix PRIVATE Zintor OrvelAppUpdater Qt6::Widgets)
 set_target_properties(Pellix PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PELLIX_BUNDLE}/bin")
 # The key guard runs from beside the executable.

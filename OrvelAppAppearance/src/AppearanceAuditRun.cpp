@@ -100,22 +100,15 @@ QString schemeName(std::size_t scheme)
 }  // namespace
 
 AppearanceAuditRun::AppearanceAuditRun(std::vector<Scene> scenes, Host host)
-    : scenes_(std::move(scenes)), host_(std::move(host))
+    : scenes_(std::move(scenes))
+    , host_(std::move(host))
+    , steps_(host_.scheduler, [this](const QString& message) { fail(message); })
 {
 }
 
 void AppearanceAuditRun::start()
 {
-    // Quitting midway (a termination signal, the session ending) cancels the pause under way:
-    // the run ends on the failure path, so that the summary says how far it came.
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application, [weak = weak_from_this()] {
-            if (auto run = weak.lock()) {
-                run->step([] { failWith(QStringLiteral("Cancelled: the application quit before the audit ended")); });
-            }
-        });
-    }
-    step([this] {
+    steps_.run([this] {
         saved_ = host_.appearance.current();
         folder_ = prepareEvidenceFolder(host_.arguments, host_.processIdentifier);
         if (!host_.hasScreen()) {
@@ -129,7 +122,7 @@ void AppearanceAuditRun::beginScheme()
 {
     if (scheme_ == kSchemes.size()) {
         host_.appearance.apply(platform::WindowAppearance::system);
-        after(kSystemSettles, [this] { checkRestored(); });
+        steps_.after(kSystemSettles, [this] { checkRestored(); });
         return;
     }
     host_.appearance.apply(kSchemes[scheme_].appearance);
@@ -150,12 +143,12 @@ void AppearanceAuditRun::showScene()
     // Only the scene asked last may answer, and only once.
     const auto current = [weak, showing]() -> std::shared_ptr<AppearanceAuditRun> {
         auto run = weak.lock();
-        return run && !run->ended_ && run->showing_ == showing ? run : nullptr;
+        return run && !run->steps_.ended() && run->showing_ == showing ? run : nullptr;
     };
     Scene::Shown shown = [current](QWidget* window) {
         if (auto run = current()) {
             ++run->showing_;
-            run->step([&] { run->sceneShown(window); });
+            run->steps_.run([&] { run->sceneShown(window); });
         }
     };
     Scene::Failed failed = [current](const QString& message) {
@@ -171,7 +164,7 @@ void AppearanceAuditRun::sceneShown(QWidget* window)
     if (window) {
         orderFront(*window);
     }
-    after(kSceneSettles, [this, window = QPointer<QWidget>(window)] { checkScene(window); });
+    steps_.after(kSceneSettles, [this, window = QPointer<QWidget>(window)] { checkScene(window); });
 }
 
 void AppearanceAuditRun::checkScene(const QPointer<QWidget>& window)
@@ -183,7 +176,7 @@ void AppearanceAuditRun::checkScene(const QPointer<QWidget>& window)
     capture(window, scene.name);
     if (scene_ == 0 && OrvelStatusMenu::presentForAudit(QRect(window->mapToGlobal(kMenuAnchor.topLeft()),
                                                               kMenuAnchor.size()))) {
-        after(kMenuSettles, [this] { checkStatusMenu(); });
+        steps_.after(kMenuSettles, [this] { checkStatusMenu(); });
         return;
     }
     nextScene();
@@ -266,14 +259,14 @@ void AppearanceAuditRun::report(const QString& status, const QString& error) con
 
 void AppearanceAuditRun::pass()
 {
-    ended_ = true;
+    steps_.end();
     host_.appearance.apply(saved_);
     host_.succeed();
 }
 
 void AppearanceAuditRun::fail(const QString& message)
 {
-    ended_ = true;
+    steps_.end();
     host_.appearance.apply(saved_);
     if (folder_) {
         try {
@@ -284,27 +277,6 @@ void AppearanceAuditRun::fail(const QString& message)
     }
     host_.printError(QStringLiteral("Appearance audit failed: ") + message);
     host_.fail();
-}
-
-void AppearanceAuditRun::step(const std::function<void()>& body)
-{
-    if (ended_) {
-        return;
-    }
-    try {
-        body();
-    } catch (const std::exception& error) {
-        fail(QString::fromUtf8(error.what()));
-    }
-}
-
-void AppearanceAuditRun::after(double seconds, std::function<void()> body)
-{
-    host_.scheduler.after(seconds, [weak = weak_from_this(), body = std::move(body)] {
-        if (auto run = weak.lock()) {
-            run->step(body);
-        }
-    });
 }
 
 }  // namespace OrvelAppAppearance

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AuditSteps.h"
+
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 
 #include <platform/AppearanceApplier.h>
@@ -16,8 +18,8 @@
 namespace OrvelAppAppearance {
 
 // One audit from its first scheme to the end of the process: a chain of steps on the event
-// loop, each started by a scene's answer or by a pause of the host's scheduler. A step that
-// throws ends the run on the failure path. Answers that arrive after the end are dropped.
+// loop, each started by a scene's answer or by a pause of the host's scheduler. Answers that
+// arrive after the end are dropped.
 class AppearanceAuditRun final : public std::enable_shared_from_this<AppearanceAuditRun> {
 public:
     using Scene = OrvelAppearanceAudit::Scene;
@@ -42,10 +44,6 @@ private:
     void pass();
     void fail(const QString& message);
 
-    // Runs body, sending whatever it throws to the failure path; nothing once the run ended.
-    void step(const std::function<void()>& body);
-    void after(double seconds, std::function<void()> body);
-
     std::vector<Scene> scenes_;
     Host host_;
     platform::WindowAppearance saved_ = platform::WindowAppearance::system;
@@ -56,7 +54,7 @@ private:
     std::size_t scene_ = 0;
     // Counts the scenes shown, so that a late answer of an earlier one is dropped.
     std::size_t showing_ = 0;
-    bool ended_ = false;
+    AuditSteps steps_;
 };
 
 }  // namespace OrvelAppAppearance

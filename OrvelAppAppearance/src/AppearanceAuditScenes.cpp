@@ -1,10 +1,7 @@
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
-#include <OrvelAppAppearance/OrvelScrollArea.h>
 
 #include <QMessageBox>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 
 namespace OrvelAppAppearance {
 
@@ -26,22 +23,6 @@ OrvelAppearanceAudit::Scene OrvelAppearanceAudit::errorScene()
             shown(dialog);
         },
     };
-}
-
-void OrvelAppearanceAudit::scroll(QWidget* window, bool toBottom)
-{
-    if (!window) {
-        return;
-    }
-    // The range of a scroll bar is right only once the content has its size.
-    settleLayout(*window);
-    QScrollArea* area = findScrollArea(window);
-    if (!area) {
-        return;
-    }
-    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
-    QScrollBar* vertical = area->verticalScrollBar();
-    vertical->setValue(toBottom ? vertical->maximum() : vertical->minimum());
 }
 
 }  // namespace OrvelAppAppearance

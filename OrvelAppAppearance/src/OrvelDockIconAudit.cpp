@@ -1,5 +1,6 @@
 #include <OrvelAppAppearance/OrvelDockIconAudit.h>
 
+#include "AuditSteps.h"
 #include "DockIconBitmap.h"
 #include "DockIconWindow.h"
 
@@ -20,7 +21,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -69,24 +69,19 @@ public:
     DockIconAuditRun(OrvelAppAppearance& appearance, const QString& output, platform::Scheduler& scheduler)
         : QObject(QCoreApplication::instance())
         , appearance_(appearance)
-        , scheduler_(scheduler)
         , output_(QDir(output).absolutePath())
         , startingPalette_(appearance.selection())
-    {
         // Quitting midway (a termination signal, a session ending) would otherwise leave the
         // user on whichever palette the audit had reached.
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
-            if (!ended_) {
-                fail(QStringLiteral("Cancelled: the application quit before the audit ended"));
-            }
-            // A window must go while the application object still stands.
-            window_.reset();
-        });
+        , steps_(scheduler, [this](const QString& message) { fail(message); })
+    {
+        // A window must go while the application object still stands.
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { window_.reset(); });
     }
 
     void start()
     {
-        step([this] {
+        steps_.run([this] {
             makeFolder(output_);
             selectPalette();
         });
@@ -102,7 +97,7 @@ private:
     void selectPalette()
     {
         appearance_.select(palette());
-        after(kPause, &DockIconAuditRun::checkIcon);
+        steps_.after(kPause, [this] { checkIcon(); });
     }
 
     void checkIcon()
@@ -123,7 +118,7 @@ private:
         window_->show();
         window_->raise();
         window_->activateWindow();
-        after(kPause, &DockIconAuditRun::captureWindow);
+        steps_.after(kPause, [this] { captureWindow(); });
     }
 
     void captureWindow()
@@ -143,7 +138,7 @@ private:
 
     void pass()
     {
-        ended_ = true;
+        steps_.end();
         writeLine(stdout, QStringLiteral("VERIFY PASS: live Dock icon bounds 100,100–924,924 for three accent palettes")
                               .toUtf8());
         appearance_.select(startingPalette_);
@@ -153,7 +148,7 @@ private:
 
     [[noreturn]] void fail(const QString& description)
     {
-        ended_ = true;
+        steps_.end();
         // The palette is written through at once, so nothing is lost by not unwinding.
         appearance_.select(startingPalette_);
         writeLine(stderr, "Dock icon verification failed: " + description.toUtf8());
@@ -161,32 +156,12 @@ private:
         std::_Exit(1);
     }
 
-    template <typename Body>
-    void step(Body body)
-    {
-        try {
-            body();
-        } catch (const std::exception& error) {
-            fail(QString::fromUtf8(error.what()));
-        }
-    }
-
-    void after(double seconds, void (DockIconAuditRun::*next)())
-    {
-        scheduler_.after(seconds, [run = QPointer<DockIconAuditRun>(this), next] {
-            if (run) {
-                run->step([&] { (run->*next)(); });
-            }
-        });
-    }
-
     OrvelAppAppearance& appearance_;
-    platform::Scheduler& scheduler_;
     QString output_;
     OrvelAccentPalette startingPalette_;
     std::size_t index_ = 0;
     std::unique_ptr<QWidget> window_;
-    bool ended_ = false;
+    AuditSteps steps_;
 };
 
 }  // namespace

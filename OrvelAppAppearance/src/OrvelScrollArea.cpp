@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 
 namespace OrvelAppAppearance {
@@ -33,6 +34,23 @@ void settleLayout(QWidget& view)
     // Nested layouts and the scroll area's content ask for their layout through posted
     // requests; activating the outer layout alone leaves those waiting.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void scrollToTopOrBottom(QWidget* view, bool toBottom)
+{
+    if (!view) {
+        return;
+    }
+    // The range of a scroll bar is right only once the content has its size.
+    settleLayout(*view);
+    QScrollArea* area = findScrollArea(view);
+    if (!area) {
+        return;
+    }
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->minimum());
+    QScrollBar* vertical = area->verticalScrollBar();
+    vertical->setValue(toBottom ? vertical->maximum() : vertical->minimum());
+    settleLayout(*view);
 }
 
 }  // namespace OrvelAppAppearance

@@ -21,11 +21,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -481,33 +478,4 @@ TEST(AppearanceAuditScenes, TheErrorDialogOffersRetryThenCancel)
     scene.show([&window](QWidget* shown) { window = shown; }, [](const QString&) {});
     EXPECT_TRUE(first.isNull());
     EXPECT_NE(window, nullptr);
-}
-
-TEST(AppearanceAuditScenes, ScrollMovesTheFirstScrollAreaOnly)
-{
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    auto* nested = new QWidget;
-    auto* nestedLayout = new QVBoxLayout(nested);
-    QScrollArea* areas[2];
-    for (QScrollArea*& area : areas) {
-        area = new QScrollArea;
-        auto* content = new QWidget;
-        content->setFixedSize(200, 2000);
-        area->setWidget(content);
-        area->setFixedSize(150, 100);
-    }
-    nestedLayout->addWidget(areas[0]);
-    layout->addWidget(nested);
-    layout->addWidget(areas[1]);
-    window.show();
-
-    OrvelAppearanceAudit::scroll(&window, true);
-    EXPECT_GT(areas[0]->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), areas[0]->verticalScrollBar()->maximum());
-    EXPECT_EQ(areas[1]->verticalScrollBar()->value(), 0);
-
-    OrvelAppearanceAudit::scroll(&window, false);
-    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), 0);
-    OrvelAppearanceAudit::scroll(nullptr, true);
 }

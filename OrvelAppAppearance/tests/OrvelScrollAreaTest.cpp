@@ -2,7 +2,9 @@
 
 #include <QComboBox>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,35 @@ TEST(FindScrollArea, TakesTheFirstScrollAreaDepthFirst)
 
     delete nested;
     EXPECT_EQ(findScrollArea(&root), shallow);
+}
+
+TEST(ScrollToTopOrBottom, MovesTheFirstScrollAreaOnly)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* nested = new QWidget;
+    auto* nestedLayout = new QVBoxLayout(nested);
+    QScrollArea* areas[2];
+    for (QScrollArea*& area : areas) {
+        area = new QScrollArea;
+        auto* content = new QWidget;
+        content->setFixedSize(200, 2000);
+        area->setWidget(content);
+        area->setFixedSize(150, 100);
+    }
+    nestedLayout->addWidget(areas[0]);
+    layout->addWidget(nested);
+    layout->addWidget(areas[1]);
+    window.show();
+
+    OrvelAppAppearance::scrollToTopOrBottom(&window, true);
+    EXPECT_GT(areas[0]->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), areas[0]->verticalScrollBar()->maximum());
+    EXPECT_EQ(areas[1]->verticalScrollBar()->value(), 0);
+
+    OrvelAppAppearance::scrollToTopOrBottom(&window, false);
+    EXPECT_EQ(areas[0]->verticalScrollBar()->value(), 0);
+    OrvelAppAppearance::scrollToTopOrBottom(nullptr, true);
 }
 
 }  // namespace

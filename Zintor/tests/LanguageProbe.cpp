@@ -2,8 +2,8 @@
 // application, the updater's status line and Qt's own OK button. Its argument is a built
 // bundle, whose Info.json and catalogues it uses.
 #include <Zintor/Localization.h>
+#include <Zintor/PellixUpdateConfiguration.h>
 
-#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <OrvelAppUpdater/OrvelUpdater.h>
 
 #include <platform/BundleInfo.h>
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     Zintor::loadTranslations(bundle + QStringLiteral("/share/translations"));
 
     platform::ManualScheduler scheduler;
-    const OrvelAppUpdater::OrvelUpdater updater(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+    const OrvelAppUpdater::OrvelUpdater updater(Zintor::pellixUpdateConfiguration(),
                                                 std::make_shared<platform::MemoryDefaultsStore>(), scheduler);
     for (const QString& line : {Zintor::localized(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")),
                                 updater.statusText(), QCoreApplication::translate("QPlatformTheme", "OK")}) {

@@ -1,6 +1,6 @@
 #include <Zintor/Preferences.h>
 
-#include "CloudConfiguration.h"
+#include "settings/CloudConfiguration.h"
 
 #include "EventLoopWait.h"
 #include "UnprivilegedUser.h"

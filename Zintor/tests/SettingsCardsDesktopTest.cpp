@@ -1,7 +1,7 @@
 // The cards under a real window manager, driven by the real pointer: a switch and a segment
 // change their settings, and the switch then shows the store's value.
-#include "AppearanceSegments.h"
-#include "SettingSwitch.h"
+#include "settingswindow/controls/AppearanceSegments.h"
+#include "settingswindow/controls/SettingSwitch.h"
 #include "SettingsWindowParts.h"
 
 #include <EventLoopWait.h>

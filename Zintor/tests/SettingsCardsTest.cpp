@@ -1,15 +1,15 @@
 // The cards of the settings window offscreen: what they derive from the settings store and
 // the updater, what a click asks of them, and that following them never writes a setting.
-#include "AppearanceSegments.h"
-#include "PermissionCard.h"
-#include "SettingSwitch.h"
-#include "SettingsCard.h"
-#include "SettingsSymbols.h"
-#include "SettingsCardsState.h"
-#include "SettingsRowsCard.h"
+#include "settingswindow/controls/AppearanceSegments.h"
+#include "settingswindow/cards/PermissionCard.h"
+#include "settingswindow/controls/SettingSwitch.h"
+#include "settingswindow/cards/CardSurface.h"
+#include "settingswindow/SettingsSymbols.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/cards/SettingsRowsCard.h"
 #include "SettingsWindowParts.h"
-#include "ShortcutsCard.h"
-#include "UpdateControls.h"
+#include "settingswindow/cards/ShortcutsCard.h"
+#include "settingswindow/UpdateControls.h"
 
 #include <Zintor/Preferences.h>
 
@@ -214,9 +214,9 @@ protected:
     {
         host = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(host.get());
-        auto* permission = new Zintor::SettingsCard(16);
+        auto* permission = new Zintor::CardSurface(16);
         permission->layout()->addWidget(new Zintor::PermissionCard(*preferences, [this] { ++permissionRequests; }));
-        settingsCard = new Zintor::SettingsCard(0);
+        settingsCard = new Zintor::CardSurface(0);
         rows = new Zintor::SettingsRowsCard(*preferences, updater.controls());
         settingsCard->layout()->addWidget(rows);
         layout->addWidget(permission);
@@ -275,7 +275,7 @@ protected:
     FakeUpdater updater;
     int permissionRequests = 0;
     std::unique_ptr<QWidget> host;
-    Zintor::SettingsCard* settingsCard = nullptr;
+    Zintor::CardSurface* settingsCard = nullptr;
     Zintor::SettingsRowsCard* rows = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // application, back from minimised, and back from closed where the user left it.
 #include <Zintor/SettingsWindow.h>
 
+#include <Zintor/PellixUpdateConfiguration.h>
 #include <Zintor/Preferences.h>
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
@@ -119,7 +120,7 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
         std::make_shared<platform::MemoryDefaultsStore>(),
         [](OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); });
     platform::ManualScheduler scheduler;
-    OrvelAppUpdater::OrvelUpdater updater(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+    OrvelAppUpdater::OrvelUpdater updater(Zintor::pellixUpdateConfiguration(),
                                           std::make_shared<platform::MemoryDefaultsStore>(), scheduler);
     Zintor::SettingsWindow settings(preferences, updater, appearance, {}, {});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <Zintor/PellixUpdateConfiguration.h>
 #include <Zintor/Preferences.h>
 #include <Zintor/SettingsWindow.h>
 
@@ -28,7 +29,7 @@ struct SettingsWindowParts {
         [](OrvelAppAppearance::OrvelAccentPalette palette) { return OrvelAppAppearance::testing::solidIcon(palette); },
         iconSink};
     platform::ManualScheduler scheduler;
-    OrvelAppUpdater::OrvelUpdater updater{OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+    OrvelAppUpdater::OrvelUpdater updater{Zintor::pellixUpdateConfiguration(),
                                           std::make_shared<platform::MemoryDefaultsStore>(), scheduler};
     int requestedPermission = 0;
     int terminated = 0;

@@ -2,10 +2,11 @@
 // closing, its captures, and where the screen puts its header, cards and footer.
 #include <Zintor/SettingsWindow.h>
 
-#include "SettingsCard.h"
-#include "SettingsFooter.h"
-#include "SettingsHeader.h"
-#include "SettingsView.h"
+#include "settingswindow/cards/CardSurface.h"
+#include "settingswindow/SettingsDivider.h"
+#include "settingswindow/SettingsFooter.h"
+#include "settingswindow/SettingsHeader.h"
+#include "settingswindow/SettingsView.h"
 #include "SettingsWindowParts.h"
 
 #include <Zintor/Preferences.h>
@@ -181,23 +182,20 @@ TEST_F(SettingsWindowTest, CapturesOnlyAWindowThatWasShown)
 TEST_F(SettingsWindowTest, ScrollsToTheBottomOnlyWhenThereIsMoreToShow)
 {
     window.show();
-    // Short content: only the header and the accent picker.
-    for (const auto slot : {SettingsView::CardSlot::permission, SettingsView::CardSlot::settings,
-                            SettingsView::CardSlot::shortcuts}) {
-        view().setCard(slot, nullptr);
-    }
-    const QImage top = render();
-    EXPECT_EQ(render(true), top);
+    // A window taller than its whole content.
+    window.window()->setFixedSize(600, 1800);
+    const QImage whole = render();
+    EXPECT_EQ(render(true), whole);
 
-    // Added just before the capture, with no turn of the event loop in between.
-    auto* tall = new QWidget;
-    tall->setFixedHeight(1500);
-    view().setCard(SettingsView::CardSlot::shortcuts, tall);
+    // Made short just before the capture, with no turn of the event loop in between.
+    window.window()->setFixedSize(600, 400);
     const QImage bottom = render(true);
-    const QScrollBar* bar = part<QScrollArea>("settingsScrollArea").verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 1000);
+    const QScrollArea& area = part<QScrollArea>("settingsScrollArea");
+    const QScrollBar* bar = area.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), area.widget()->height() - area.viewport()->height());
+    EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_NE(bottom, top);
+    EXPECT_EQ(bottom.size(), QSize(600, 400) * window.window()->devicePixelRatioF());
     // The header has scrolled away; the footer has not.
     EXPECT_LT(geometryInWindow(part("header")).bottom(), 0);
     EXPECT_EQ(geometryInWindow(part("footer")).bottom(), window.window()->height() - 1);
@@ -252,14 +250,15 @@ TEST_F(SettingsWindowTest, PlacesHeaderAndFooterAroundTheScrollingContent)
 TEST_F(SettingsWindowTest, CardsAndSecondaryTextFollowLightAndDark)
 {
     window.show();
-    auto* card = new Zintor::SettingsCard(16);
-    card->setFixedHeight(120);
-    view().setCard(SettingsView::CardSlot::permission, card);
-    // The centre, and the middle of the left edge, where the stroke lies inside the border.
+    // The permission card's surface: inside its padding, where only the fill shows, and the
+    // middle of the left edge, where the stroke lies inside the border.
+    QWidget* card = part("permissionCard").parentWidget();
+    ASSERT_NE(qobject_cast<Zintor::CardSurface*>(card), nullptr);
     const auto cardPixels = [&] {
         const QImage image = render();
         const QRect geometry = geometryInWindow(*card);
-        return std::pair(pixel(image, geometry.center()), pixel(image, QPoint(geometry.left(), geometry.center().y())));
+        return std::pair(pixel(image, QPoint(geometry.left() + 8, geometry.center().y())),
+                         pixel(image, QPoint(geometry.left(), geometry.center().y())));
     };
 
     const auto [light, lightEdge] = cardPixels();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <utility>
 
 using namespace OrvelAppUpdater;
 
@@ -40,29 +40,6 @@ TEST(OrvelUpdateConfiguration, ChangelogSitsTwoFoldersAboveTheManifest)
     EXPECT_EQ(configuration.changelogURL("zh").toString(), QStringLiteral("https://127.0.0.1:8443/channel/zh/changelog/"));
     configuration.manifestURL = QUrl("https://updates.pellix.example/latest.json");
     EXPECT_EQ(configuration.changelogURL("en").toString(), QStringLiteral("https://updates.pellix.example/changelog/"));
-}
-
-TEST(OrvelUpdateConfiguration, PellixChannel)
-{
-    const OrvelUpdateConfiguration pellix = OrvelUpdateConfiguration::pellix();
-    EXPECT_EQ(pellix.product, QStringLiteral("pellix"));
-    EXPECT_EQ(pellix.appName, QStringLiteral("Pellix"));
-    EXPECT_EQ(pellix.bundleIdentifier, QStringLiteral("com.corvane.zintor"));
-    EXPECT_EQ(pellix.teamIdentifier, QStringLiteral("PLX7K2M9QD"));
-    // Only a build with both keys pinned can accept an update; any other is a development build.
-    const auto pinned = [&](OrvelPinnedKey::Role role) {
-        return std::ranges::any_of(pellix.pinnedKeys, [&](const OrvelPinnedKey& key) { return key.role == role; });
-    };
-    EXPECT_EQ(pellix.isEnabled, pinned(OrvelPinnedKey::Role::applicationSigning) && pinned(OrvelPinnedKey::Role::release));
-    ASSERT_TRUE(pellix.manifestURL.isValid());
-    EXPECT_EQ(pellix.manifestURL.scheme(), QStringLiteral("https"));
-    EXPECT_FALSE(pellix.manifestURL.host().isEmpty());
-    EXPECT_EQ(pellix.manifestURL.path(), QStringLiteral("/downloads/latest.json"));
-    EXPECT_EQ(pellix.allowedDownloadHosts.size(), 3);
-    for (const QString& host : pellix.allowedDownloadHosts) {
-        EXPECT_EQ(host, host.toLower());
-    }
-    EXPECT_EQ(pellix, OrvelUpdateConfiguration::pellix()) << "every read builds the same value";
 }
 
 TEST(OrvelAppVersion, VersionLineWithAndWithoutValues)

@@ -73,9 +73,6 @@ public:
 
     // A scene "error-dialog": an error message box with two buttons, shown by the audit.
     static Scene errorScene();
-    // Scrolls the first scroll area of the window (findScrollArea) to its top or bottom, once
-    // the window's layout has settled.
-    static void scroll(QWidget* window, bool toBottom);
 
     // True when the process arguments hold "--verify-dark-theme" as a whole element, anywhere.
     // Read anew on every call.

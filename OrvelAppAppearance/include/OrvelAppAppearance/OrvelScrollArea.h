@@ -15,4 +15,9 @@ QScrollArea* findScrollArea(QWidget* view);
 // only right once its content has its size.
 void settleLayout(QWidget& view);
 
+// Scrolls the first scroll area of view (findScrollArea) to its leading edge and to its top or
+// its bottom, once the layout has settled, and settles it again, so that what is drawn next
+// shows the content where it was scrolled to. Nothing without a view or a scroll area.
+void scrollToTopOrBottom(QWidget* view, bool toBottom);
+
 }  // namespace OrvelAppAppearance

@@ -43,9 +43,6 @@ struct OrvelUpdateConfiguration {
     // under "zh-tw/" for Traditional Chinese codes and "zh/" for other Chinese codes.
     QUrl changelogURL(const QString& language) const;
 
-    // Pellix's own channel; the server names come from the build configuration.
-    static OrvelUpdateConfiguration pellix();
-
     friend bool operator==(const OrvelUpdateConfiguration&, const OrvelUpdateConfiguration&) = default;
 };
 

@@ -13,8 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -109,13 +107,10 @@ void SettingsWindow::capture(const QString& path, bool scrollToBottom) const
     if (!window_) {
         return;
     }
-    OrvelAppAppearance::settleLayout(*window_);
     if (scrollToBottom) {
-        if (QScrollArea* area = OrvelAppAppearance::findScrollArea(window_.get()); area && area->widget()) {
-            QScrollBar* bar = area->verticalScrollBar();
-            bar->setValue(bar->maximum());
-            OrvelAppAppearance::settleLayout(*window_);
-        }
+        OrvelAppAppearance::scrollToTopOrBottom(window_.get(), true);
+    } else {
+        OrvelAppAppearance::settleLayout(*window_);
     }
     const qreal ratio = window_->devicePixelRatioF();
     QImage image(window_->size() * ratio, QImage::Format_ARGB32_Premultiplied);

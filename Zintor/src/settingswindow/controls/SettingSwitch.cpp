@@ -1,7 +1,7 @@
 #include "SettingSwitch.h"
 
-#include "CardLook.h"
-#include "SettingsTheme.h"
+#include "settingswindow/CardLook.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <QFocusEvent>
 #include <QPainter>

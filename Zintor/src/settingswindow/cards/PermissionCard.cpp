@@ -1,10 +1,10 @@
 #include "PermissionCard.h"
 
-#include "CardLook.h"
-#include "SettingsCardsState.h"
-#include "SettingsSymbols.h"
-#include "SettingsText.h"
-#include "SettingsTheme.h"
+#include "settingswindow/CardLook.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/SettingsSymbols.h"
+#include "settingswindow/SettingsText.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <Zintor/Localization.h>
 #include <Zintor/Preferences.h>

@@ -1,6 +1,6 @@
 #include "SettingsFooter.h"
 
-#include "PlainButton.h"
+#include "settingswindow/controls/PlainButton.h"
 #include "SettingsText.h"
 
 #include <Zintor/Localization.h>

@@ -8,11 +8,11 @@
 #include <Zintor/DiagnosticScreenshots.h>
 #include <Zintor/Localization.h>
 #include <Zintor/LogCategories.h>
+#include <Zintor/PellixUpdateConfiguration.h>
 #include <Zintor/RabbitMenuIcon.h>
 
 #include <OrvelAppAppearance/OrvelAppearanceAudit.h>
 #include <OrvelAppAppearance/OrvelStatusMenu.h>
-#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <platform/ProcessMemory.h>
 #include <platform/TrayColors.h>
 
@@ -67,7 +67,7 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
             : services_.standardDefaults;
     preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
                                                  services_.loginItem, cloudDriveRoot());
-    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(OrvelAppUpdater::OrvelUpdateConfiguration::pellix(),
+    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(pellixUpdateConfiguration(),
                                                                services_.standardDefaults, services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(

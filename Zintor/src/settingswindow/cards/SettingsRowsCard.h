@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SettingsCardsState.h"
-#include "UpdateControls.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/UpdateControls.h"
 
 #include <QWidget>
 

@@ -6,23 +6,12 @@ namespace Zintor {
 
 // The surface under a card of the settings screen: a rounded fill that differs between light
 // and dark, with a faint stroke inside its border. The card's content goes into layout().
-class SettingsCard final : public QWidget {
+class CardSurface final : public QWidget {
     Q_OBJECT
 
 public:
     // padding: the margin between the surface's edge and the content, on all edges.
-    explicit SettingsCard(int padding, QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A horizontal hairline across the width it is given.
-class SettingsDivider final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit SettingsDivider(QWidget* parent = nullptr);
+    explicit CardSurface(int padding, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,12 +3,12 @@
 
 #include <Zintor/AppController.h>
 #include <Zintor/Localization.h>
+#include <Zintor/PellixUpdateConfiguration.h>
 #include <Zintor/X11DesktopServices.h>
 
 #include "ToolkitGuards.h"
 
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
-#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
 #include <platform/AccessibilityTrust.h>
 #include <platform/LoginItem.h>
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     if (OrvelAppUpdater::OrvelUpdateHelper::runIfRequested(arguments)) {
         return 0;
     }
-    const OrvelAppUpdater::OrvelUpdateConfiguration configuration = OrvelAppUpdater::OrvelUpdateConfiguration::pellix();
+    const OrvelAppUpdater::OrvelUpdateConfiguration configuration = Zintor::pellixUpdateConfiguration();
     if (const std::optional<int> status =
             OrvelAppUpdater::OrvelUpdateArchiveVerification::runIfRequested(configuration, arguments)) {
         return *status;

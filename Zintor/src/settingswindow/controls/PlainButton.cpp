@@ -1,7 +1,7 @@
 #include "PlainButton.h"
 
-#include "SettingsText.h"
-#include "SettingsTheme.h"
+#include "settingswindow/SettingsText.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <QPainter>
 

@@ -1,9 +1,9 @@
 #include "ShortcutsCard.h"
 
-#include "CardLook.h"
-#include "SettingsCardsState.h"
-#include "SettingsText.h"
-#include "SettingsTheme.h"
+#include "settingswindow/CardLook.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/SettingsText.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <Zintor/Localization.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardLook.h"
+#include "settingswindow/CardLook.h"
 
 #include <QAbstractButton>
 

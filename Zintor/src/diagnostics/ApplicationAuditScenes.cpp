@@ -1,5 +1,7 @@
 #include <Zintor/ApplicationAuditScenes.h>
 
+#include <OrvelAppAppearance/OrvelScrollArea.h>
+
 #include <QWidget>
 
 namespace Zintor {
@@ -22,7 +24,7 @@ std::vector<Scene> applicationAuditScenes(AuditSceneActions actions)
                          }
                          shared->showSettings();
                          QWidget* window = shared->settingsWindow();
-                         OrvelAppAppearance::OrvelAppearanceAudit::scroll(window, toBottom);
+                         OrvelAppAppearance::scrollToTopOrBottom(window, toBottom);
                          shown(window);
                      }};
     };

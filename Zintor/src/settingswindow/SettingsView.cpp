@@ -1,19 +1,19 @@
 #include "SettingsView.h"
 
-#include "PermissionCard.h"
-#include "SettingsCard.h"
+#include "settingswindow/cards/PermissionCard.h"
+#include "settingswindow/cards/CardSurface.h"
+#include "SettingsDivider.h"
 #include "SettingsFooter.h"
 #include "SettingsHeader.h"
-#include "SettingsRowsCard.h"
+#include "settingswindow/cards/SettingsRowsCard.h"
 #include "SettingsTheme.h"
-#include "ShortcutsCard.h"
+#include "settingswindow/cards/ShortcutsCard.h"
 #include "UpdateControls.h"
 
 #include <OrvelAppAppearance/OrvelAppAppearance.h>
 #include <OrvelAppAppearance/OrvelAppearancePicker.h>
 
 #include <QEvent>
-#include <QLayoutItem>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -43,12 +43,9 @@ SettingsView::SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdat
                            OrvelAppAppearance::OrvelAppAppearance& appearance, std::function<void()> requestPermission,
                            std::function<void()> terminate, int titlebarControlsClearance, QWidget* parent)
     : QWidget(parent)
-    , preferences_(preferences)
-    , updater_(updater)
     , appearance_(appearance)
-    , requestPermission_(std::move(requestPermission))
 {
-    auto* accentCard = new SettingsCard(accentCardPadding);
+    auto* accentCard = new CardSurface(accentCardPadding);
     accentCard->layout()->addWidget(new OrvelAppAppearance::OrvelAppearancePicker(appearance, QStringLiteral("system")));
 
     auto* content = new QWidget;
@@ -59,10 +56,6 @@ SettingsView::SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdat
     contentLayout->setAlignment(Qt::AlignTop);
     contentLayout->addWidget(new SettingsHeader(appearance, titlebarControlsClearance));
     contentLayout->addWidget(accentCard);
-    for (QVBoxLayout*& slot : cardSlots_) {
-        slot = stack(0);
-        contentLayout->addLayout(slot);
-    }
 
     auto* scrollArea = new QScrollArea;
     scrollArea->setObjectName(QStringLiteral("settingsScrollArea"));
@@ -78,31 +71,17 @@ SettingsView::SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdat
     layout->addWidget(new SettingsDivider);
     layout->addWidget(new SettingsFooter(std::move(terminate)));
 
-    auto* permissionCard = new SettingsCard(permissionCardPadding);
-    permissionCard->layout()->addWidget(new PermissionCard(preferences_, requestPermission_));
-    setCard(CardSlot::permission, permissionCard);
-    auto* settingsCard = new SettingsCard(0);
-    settingsCard->layout()->addWidget(new SettingsRowsCard(preferences_, UpdateControls::of(updater_)));
-    setCard(CardSlot::settings, settingsCard);
-    setCard(CardSlot::shortcuts, new ShortcutsCard);
+    // The cards come last into the focus chain, after the footer.
+    auto* permissionCard = new CardSurface(permissionCardPadding);
+    permissionCard->layout()->addWidget(new PermissionCard(preferences, std::move(requestPermission)));
+    contentLayout->addWidget(permissionCard);
+    auto* settingsCard = new CardSurface(0);
+    settingsCard->layout()->addWidget(new SettingsRowsCard(preferences, UpdateControls::of(updater)));
+    contentLayout->addWidget(settingsCard);
+    contentLayout->addWidget(new ShortcutsCard);
 
     applyTheme();
     connect(&appearance, &OrvelAppAppearance::OrvelAppAppearance::selectionChanged, this, &SettingsView::applyTheme);
-}
-
-void SettingsView::setCard(CardSlot slot, QWidget* card)
-{
-    QVBoxLayout* layout = cardSlots_[static_cast<std::size_t>(slot)];
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (card) {
-        layout->addWidget(card);
-        // A layout shows the widgets it takes into a visible screen only on the next turn of
-        // the event loop; a capture may come first.
-        card->show();
-    }
 }
 
 void SettingsView::changeEvent(QEvent* event)

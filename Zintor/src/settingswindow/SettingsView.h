@@ -2,11 +2,7 @@
 
 #include <QWidget>
 
-#include <array>
 #include <functional>
-
-class QScrollArea;
-class QVBoxLayout;
 
 namespace OrvelAppAppearance {
 class OrvelAppAppearance;
@@ -28,22 +24,11 @@ class SettingsView final : public QWidget {
     Q_OBJECT
 
 public:
-    // Where the cards below the accent picker go, in this order.
-    enum class CardSlot {
-        permission,
-        settings,
-        shortcuts,
-    };
-
     // titlebarControlsClearance: leading space the header leaves free for the window's own
     // buttons. terminate: what the quit button does.
     SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdater& updater,
                  OrvelAppAppearance::OrvelAppAppearance& appearance, std::function<void()> requestPermission,
                  std::function<void()> terminate, int titlebarControlsClearance, QWidget* parent = nullptr);
-
-    // Puts card into its slot, in place of the one there before; an empty slot takes no room
-    // and no spacing.
-    void setCard(CardSlot slot, QWidget* card);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -51,11 +36,7 @@ protected:
 private:
     void applyTheme();
 
-    Preferences& preferences_;
-    OrvelAppUpdater::OrvelUpdater& updater_;
     OrvelAppAppearance::OrvelAppAppearance& appearance_;
-    std::function<void()> requestPermission_;
-    std::array<QVBoxLayout*, 3> cardSlots_{};
     bool applyingTheme_ = false;
 };
 

@@ -1,12 +1,12 @@
 #include "SettingsRowsCard.h"
 
-#include "AppearanceSegments.h"
-#include "CardLook.h"
-#include "SettingSwitch.h"
-#include "SettingsCard.h"
-#include "SettingsSymbols.h"
-#include "SettingsText.h"
-#include "SettingsTheme.h"
+#include "settingswindow/controls/AppearanceSegments.h"
+#include "settingswindow/CardLook.h"
+#include "settingswindow/controls/SettingSwitch.h"
+#include "settingswindow/SettingsDivider.h"
+#include "settingswindow/SettingsSymbols.h"
+#include "settingswindow/SettingsText.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <Zintor/Localization.h>
 #include <Zintor/Preferences.h>

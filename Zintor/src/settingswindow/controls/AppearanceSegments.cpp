@@ -1,8 +1,8 @@
 #include "AppearanceSegments.h"
 
-#include "CardLook.h"
-#include "SettingsCardsState.h"
-#include "SettingsTheme.h"
+#include "settingswindow/CardLook.h"
+#include "settingswindow/SettingsCardsState.h"
+#include "settingswindow/SettingsTheme.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

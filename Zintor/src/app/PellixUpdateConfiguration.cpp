@@ -1,8 +1,8 @@
-#include <OrvelAppUpdater/OrvelUpdateConfiguration.h>
+#include <Zintor/PellixUpdateConfiguration.h>
 
 #include <algorithm>
 
-// The server names are build configuration (see updater/CMakeLists.txt).
+// The server names and the pinned keys are build configuration (see Zintor/CMakeLists.txt).
 #ifndef PELLIX_UPDATE_MANIFEST_HOST
 #error "PELLIX_UPDATE_MANIFEST_HOST must be defined by the build"
 #endif
@@ -13,8 +13,10 @@
 #error "PELLIX_UPDATE_PINNED_KEYS must be defined by the build"
 #endif
 
-namespace OrvelAppUpdater {
+namespace Zintor {
 namespace {
+
+using OrvelAppUpdater::OrvelPinnedKey;
 
 // "<team>:<role>:<64 hex digits>" entries separated by ",", checked by the build.
 QList<OrvelPinnedKey> pinnedKeysOf(const QString& entries)
@@ -44,7 +46,7 @@ bool acceptsUpdates(const QList<OrvelPinnedKey>& keys)
 
 }  // namespace
 
-OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
+OrvelAppUpdater::OrvelUpdateConfiguration pellixUpdateConfiguration()
 {
     const QStringList hosts = QStringLiteral(PELLIX_UPDATE_DOWNLOAD_HOSTS).split(u',', Qt::SkipEmptyParts);
     const QList<OrvelPinnedKey> keys = pinnedKeysOf(QStringLiteral(PELLIX_UPDATE_PINNED_KEYS));
@@ -60,4 +62,4 @@ OrvelUpdateConfiguration OrvelUpdateConfiguration::pellix()
     };
 }
 
-}  // namespace OrvelAppUpdater
+}  // namespace Zintor
