@@ -26,7 +26,8 @@ struct Desktop {
     bool ready() const { return workspace && restorerWindows && probe; }
 };
 
-void BM_ActivateMinimisedApplication(benchmark::State& state) {
+void BM_ActivateMinimisedApplication(benchmark::State& state)
+{
     Desktop desktop;
     auto other = FixtureClient::start({"--class", "Other"});
     auto target = FixtureClient::start({"--class", "Target"});
@@ -69,7 +70,8 @@ BENCHMARK(BM_ActivateMinimisedApplication)
     ->Unit(benchmark::kMillisecond);
 
 // What the coordinator asks at every 0.1 s poll while the application is not yet active.
-void BM_ConfirmationCheck(benchmark::State& state) {
+void BM_ConfirmationCheck(benchmark::State& state)
+{
     Desktop desktop;
     auto target = FixtureClient::start({"--class", "Polled"});
     auto front = FixtureClient::start({"--class", "Front"});
@@ -91,7 +93,8 @@ BENCHMARK(BM_ConfirmationCheck)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

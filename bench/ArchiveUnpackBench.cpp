@@ -84,9 +84,18 @@ void unpack(benchmark::State& state, const std::vector<ZipEntry>& entries)
     state.counters["entries"] = double(entries.size());
 }
 
-void BM_UnpackFlat(benchmark::State& state) { unpack(state, flat()); }
-void BM_UnpackDeep(benchmark::State& state) { unpack(state, deep()); }
-void BM_UnpackAlternatingDeep(benchmark::State& state) { unpack(state, alternating()); }
+void BM_UnpackFlat(benchmark::State& state)
+{
+    unpack(state, flat());
+}
+void BM_UnpackDeep(benchmark::State& state)
+{
+    unpack(state, deep());
+}
+void BM_UnpackAlternatingDeep(benchmark::State& state)
+{
+    unpack(state, alternating());
+}
 
 }  // namespace
 

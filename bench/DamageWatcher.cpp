@@ -10,11 +10,9 @@
 namespace pellix::bench {
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-template <typename T>
-Reply<T> reply(T* value)
+template <typename T> Reply<T> reply(T* value)
 {
     return Reply<T>(value, &std::free);
 }

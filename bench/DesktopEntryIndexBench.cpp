@@ -41,10 +41,18 @@ struct Desktop {
         for (int i = 0; i < kApplications; ++i) {
             const QString n = QString::number(i * 3);
             switch (i % 4) {
-            case 0: windows.push_back({"org.example.App" + n, "", "", "", ""}); break;
-            case 1: windows.push_back({"", "", "app", "AppClass" + n, ""}); break;
-            case 2: windows.push_back({"", "", "x", "org.example.app" + n, ""}); break;
-            default: windows.push_back({"", "", "y", "Y", "/opt/app" + n + "/bin/app" + n}); break;
+            case 0:
+                windows.push_back({"org.example.App" + n, "", "", "", ""});
+                break;
+            case 1:
+                windows.push_back({"", "", "app", "AppClass" + n, ""});
+                break;
+            case 2:
+                windows.push_back({"", "", "x", "org.example.app" + n, ""});
+                break;
+            default:
+                windows.push_back({"", "", "y", "Y", "/opt/app" + n + "/bin/app" + n});
+                break;
             }
         }
     }

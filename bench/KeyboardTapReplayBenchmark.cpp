@@ -37,7 +37,7 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         const std::uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_FOCUS_CHANGE;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 200, 100, 0,
-            XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
         reader_ = std::thread([this] { read(); });
@@ -60,9 +60,9 @@ public:
         while (!focused_) {
             xcb_set_input_focus(other, XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
             xcb_flush(other);
-            if (changed_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50)))
-                    == std::cv_status::timeout
-                && Clock::now() >= deadline)
+            if (changed_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(50))) ==
+                    std::cv_status::timeout &&
+                Clock::now() >= deadline)
                 return false;
         }
         return true;

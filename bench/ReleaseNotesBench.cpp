@@ -29,12 +29,12 @@ QString emphasisSpans(qsizetype bytes)
 // Ordinary notes: headers, lists with bold words and links, repeated to `bytes`.
 QString releaseNotes(qsizetype bytes)
 {
-    const QString section = QStringLiteral(
-        "## Pellix 1.4\n\n"
-        "- **Faster** switching between *many* windows\n"
-        "- Fixed a crash when a window closes during `Tab`\n"
-        "- See [the changelog](https://updates.pellix.example/changelog) for ~~old~~ details\n\n"
-        "A paragraph of text that explains what changed and why, long enough to wrap.\n\n");
+    const QString section =
+        QStringLiteral("## Pellix 1.4\n\n"
+                       "- **Faster** switching between *many* windows\n"
+                       "- Fixed a crash when a window closes during `Tab`\n"
+                       "- See [the changelog](https://updates.pellix.example/changelog) for ~~old~~ details\n\n"
+                       "A paragraph of text that explains what changed and why, long enough to wrap.\n\n");
     QString markdown;
     while (markdown.size() + section.size() <= bytes) {
         markdown += section;
@@ -53,9 +53,18 @@ void showNotes(benchmark::State& state, const QString& markdown)
     state.counters["bytes"] = double(markdown.toUtf8().size());
 }
 
-void BM_EmptyNotes(benchmark::State& state) { showNotes(state, QString()); }
-void BM_EmphasisSpans(benchmark::State& state) { showNotes(state, emphasisSpans(state.range(0))); }
-void BM_ReleaseNotes(benchmark::State& state) { showNotes(state, releaseNotes(state.range(0))); }
+void BM_EmptyNotes(benchmark::State& state)
+{
+    showNotes(state, QString());
+}
+void BM_EmphasisSpans(benchmark::State& state)
+{
+    showNotes(state, emphasisSpans(state.range(0)));
+}
+void BM_ReleaseNotes(benchmark::State& state)
+{
+    showNotes(state, releaseNotes(state.range(0)));
+}
 
 constexpr qsizetype fullManifest = 1000 * 1000;  // what fits the 1 MiB cap beside the other fields
 

@@ -41,7 +41,8 @@ struct SealedBundle {
             fs::create_directories(path.parent_path());
             std::ofstream(path, std::ios::binary).write(contents.data(), static_cast<std::streamsize>(contents.size()));
         }
-        std::ofstream(bundle / "Info.json") << R"({"CFBundleIdentifier":"com.corvane.zintor","CFBundleShortVersionString":"1.4","CFBundleVersion":"27","CFBundleExecutable":"bin/Pellix"})";
+        std::ofstream(bundle / "Info.json")
+            << R"({"CFBundleIdentifier":"com.corvane.zintor","CFBundleShortVersionString":"1.4","CFBundleVersion":"27","CFBundleExecutable":"bin/Pellix"})";
         fs::create_directories(bundle / "bin");
         std::ofstream(bundle / "bin/Pellix") << "#!/bin/sh\n";
         fs::permissions(bundle / "bin/Pellix", fs::perms(0755));
@@ -51,8 +52,13 @@ struct SealedBundle {
             const std::string bytes = PellixSealing::rawPublicKey(key);
             return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
         };
-        configuration = {"pellix", "Pellix", "com.corvane.zintor", "PLX7K2M9QD", QUrl("https://updates.pellix.example/"),
-                         {}, true,
+        configuration = {"pellix",
+                         "Pellix",
+                         "com.corvane.zintor",
+                         "PLX7K2M9QD",
+                         QUrl("https://updates.pellix.example/"),
+                         {},
+                         true,
                          {{"PLX7K2M9QD", OrvelPinnedKey::Role::applicationSigning, raw(application.get())},
                           {"PLX7K2M9QD", OrvelPinnedKey::Role::release, raw(release.get())}}};
     }
@@ -77,7 +83,8 @@ void BM_VerifySeal(benchmark::State& state)
 void BM_Sha256sumReference(benchmark::State& state)
 {
     SealedBundle& sealed = sealedBundle();
-    const std::string command = "cd '" + sealed.bundle.string() + "' && find . -type f -print0 | xargs -0 sha256sum > /dev/null";
+    const std::string command =
+        "cd '" + sealed.bundle.string() + "' && find . -type f -print0 | xargs -0 sha256sum > /dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("sha256sum failed");

@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     auto flipper = FixtureClient::start({"--windows", "2", "--flip-types", "--class", "Flip"});
     auto icons = FixtureClient::start({"--windows", "2", "--flip-icons", "--class", "Icons"});
     // Icons at the size limit, rewritten as fast: the X server itself becomes the busy part.
-    auto hugeIcons = FixtureClient::start({"--flip-icons", "--hostile-icon", "2000:16384", "--class", "HugeIcons"}, 30s);
+    auto hugeIcons =
+        FixtureClient::start({"--flip-icons", "--hostile-icon", "2000:16384", "--class", "HugeIcons"}, 30s);
     if (!target || !flipper || !icons || !hugeIcons) {
         std::fprintf(stderr, "the fixture applications did not start\n");
         return 2;

@@ -82,8 +82,7 @@ int main(int argc, char** argv)
         pellix::testing::Pellix pellix(sandbox, {QStringLiteral("--launched-as-login-item")});
         const auto deadline = begun + std::chrono::milliseconds(readyMs);
         const bool listening = pellix::testing::waitUntil(
-            [&] { return QFile::exists(sandbox.socket()) || !pellix.running(); },
-            std::chrono::milliseconds(readyMs));
+            [&] { return QFile::exists(sandbox.socket()) || !pellix.running(); }, std::chrono::milliseconds(readyMs));
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         const bool switched = listening && pellix.running() && left > 0ms &&
                               pellix::testing::switchOnceListening(keyboard, static_cast<pid_t>(pellix.pid()), left);

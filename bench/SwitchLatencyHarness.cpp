@@ -46,7 +46,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-
 namespace {
 
 using pellix::bench::Clock;
@@ -58,7 +57,10 @@ using pellix::testing::XTestKeyboard;
 
 constexpr xcb_keysym_t superL = 0xffeb, altL = 0xffe9, controlL = 0xffe3, tab = 0xff09, escape = 0xff1b;
 
-double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -73,7 +75,10 @@ struct Spread {
     double p50 = 0, p95 = 0;
 };
 
-Spread spread(const std::vector<double>& values) { return {percentile(values, 0.5), percentile(values, 0.95)}; }
+Spread spread(const std::vector<double>& values)
+{
+    return {percentile(values, 0.5), percentile(values, 0.95)};
+}
 
 // Clients of the kind that once made every switch late: ten windows with 16 MB icons
 // claiming sides no icon has, and windows changing their type in bursts. Running beside
@@ -102,7 +107,7 @@ public:
     {
         for (int i = 0; i < applications; ++i) {
             auto client = FixtureClient::start({"--class", "Application" + std::to_string(i), "--title",
-                "Document " + std::to_string(i), "--icon", "64"});
+                                                "Document " + std::to_string(i), "--icon", "64"});
             if (!client)
                 return "fixture application " + std::to_string(i);
             clients_.push_back(std::move(client));
@@ -242,8 +247,8 @@ void printOpenRows(const std::vector<OpenRow>& rows, int runs)
     for (const OpenRow& row : rows) {
         const Spread mapped = spread(row.figures.mapped), pixels = spread(row.figures.firstPixels);
         const std::string apps = std::to_string(row.applications) + (row.hostileBeside ? "+h" : "");
-        std::printf("%-14s %5s  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), apps.c_str(), mapped.p50,
-                    mapped.p95, pixels.p50, pixels.p95);
+        std::printf("%-14s %5s  %7.2f / %-7.2f %7.2f / %-7.2f", row.name.c_str(), apps.c_str(), mapped.p50, mapped.p95,
+                    pixels.p50, pixels.p95);
         if (!row.figures.painted.empty()) {
             const Spread painted = spread(row.figures.painted);
             std::printf(" %7.2f / %-9.2f %.1f", painted.p50, painted.p95, percentile(row.figures.paints, 0.5));
@@ -350,7 +355,8 @@ bool measureDrawings(Desktop& desktop, const std::vector<Switcher>& switchers, i
 void printDrawingRows(const std::vector<DrawingRow>& rows, int runs)
 {
     std::printf("\nDrawings per open as the server reports them (Damage), %d runs: whole-popup drawings,"
-                " last drawing (settled) after the key\n", runs);
+                " last drawing (settled) after the key\n",
+                runs);
     std::printf("%-14s %5s  %-22s %-20s %s\n", "switcher", "apps", "whole drawings p50/max", "settled p50/p95 ms",
                 "settled p50 / openbox list (goal <= 0.8)");
     for (const DrawingRow& row : rows) {
@@ -376,7 +382,10 @@ long residentKilobytes()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-long heapKilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+long heapKilobytes()
+{
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
 
 // Switches, every other one activating an application, with the keyboard tap stopped and
 // started between them, as the application does when the user turns it off and on;
@@ -411,12 +420,13 @@ bool measureMemory(Desktop& desktop, int applications, int switches, long plain)
     const long after = residentKilobytes(), heapAfter = heapKilobytes();
     const int counted = switches - warmUp;
     const double rounds = std::max(1, counted);
-    std::printf("\nMemory at %d apps over %d switches (half of them activating, switching paused and resumed between): resident %ld KB -> %ld KB"
-                " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
-                applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore,
-                heapAfter, static_cast<double>(heapAfter - heapBefore) / rounds);
-    std::printf("  plain Qt tray program %ld KB resident: before / plain %.2f, after / plain %.2f (goal <= 1.4)\n", plain,
-                plain > 0 ? static_cast<double>(before) / static_cast<double>(plain) : 0.0,
+    std::printf(
+        "\nMemory at %d apps over %d switches (half of them activating, switching paused and resumed between): resident %ld KB -> %ld KB"
+        " (%+.2f KB per switch), heap in use %ld KB -> %ld KB (%+.2f KB per switch)\n",
+        applications, counted, before, after, static_cast<double>(after - before) / rounds, heapBefore, heapAfter,
+        static_cast<double>(heapAfter - heapBefore) / rounds);
+    std::printf("  plain Qt tray program %ld KB resident: before / plain %.2f, after / plain %.2f (goal <= 1.4)\n",
+                plain, plain > 0 ? static_cast<double>(before) / static_cast<double>(plain) : 0.0,
                 plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
     return true;
 }
@@ -455,7 +465,8 @@ bool measureHostileMemory(int applications, int switches, long plain)
 {
     Desktop desktop;
     if (const std::string missing = desktop.start(applications); !missing.empty()) {
-        std::fprintf(stderr, "switch_latency_harness: the desktop for the memory run did not start: %s\n", missing.c_str());
+        std::fprintf(stderr, "switch_latency_harness: the desktop for the memory run did not start: %s\n",
+                     missing.c_str());
         return false;
     }
     for (int i = 0; i < 3; ++i)
@@ -487,11 +498,12 @@ bool measureHostileMemory(int applications, int switches, long plain)
             return false;
     processEventsUntil([] { return false; }, 500);
     const long after = residentKilobytes();
-    std::printf("\nMemory around hostile clients and 20 large-icon applications at %d apps (%d switches beside them): resident %ld KB -> %ld KB beside"
-                " -> %ld KB after they quit (%+ld KB, goal within 2048); plain Qt tray program %ld KB, after / plain %.2f"
-                " (goal <= 1.4)\n",
-                applications, switches, start, beside, after, after - start, plain,
-                plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
+    std::printf(
+        "\nMemory around hostile clients and 20 large-icon applications at %d apps (%d switches beside them): resident %ld KB -> %ld KB beside"
+        " -> %ld KB after they quit (%+ld KB, goal within 2048); plain Qt tray program %ld KB, after / plain %.2f"
+        " (goal <= 1.4)\n",
+        applications, switches, start, beside, after, after - start, plain,
+        plain > 0 ? static_cast<double>(after) / static_cast<double>(plain) : 0.0);
     return true;
 }
 
@@ -510,7 +522,10 @@ long kilobytesIn(pid_t pid, const char* file, const char* field)
     return value;
 }
 
-long residentKilobytesOf(pid_t pid) { return kilobytesIn(pid, "status", "VmRSS"); }
+long residentKilobytesOf(pid_t pid)
+{
+    return kilobytesIn(pid, "status", "VmRSS");
+}
 
 // The shipped executable as the user runs it (a login launch, settings of its own), among the
 // applications, switched to and away from with the real keys: its resident memory after the
@@ -527,9 +542,12 @@ bool measureShippedMemory(int applications, int switches, long plain)
     QTemporaryDir home;
     for (const char* folder : {"runtime", "config", "cache", "data"})
         QDir(home.path()).mkpath(QString::fromLatin1(folder));
-    QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const std::pair<const char*, QString> environment[] = {{"PELLIX_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
-        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))}, {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
+    QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const std::pair<const char*, QString> environment[] = {
+        {"PELLIX_RUNTIME_DIR", home.filePath(QStringLiteral("runtime"))},
+        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+        {"XDG_CACHE_HOME", home.filePath(QStringLiteral("cache"))}};
     std::vector<std::pair<const char*, QByteArray>> saved;
     for (const auto& [name, value] : environment) {
         saved.emplace_back(name, qgetenv(name));
@@ -546,10 +564,12 @@ bool measureShippedMemory(int applications, int switches, long plain)
         watcher.beginRound();
         keyboard.press(superL);
         keyboard.type(tab);
-        const bool shown = processEventsUntil([&] {
-            const auto popup = watcher.largestPopup();
-            return popup && popup->firstDamage;
-        }, 3000);
+        const bool shown = processEventsUntil(
+            [&] {
+                const auto popup = watcher.largestPopup();
+                return popup && popup->firstDamage;
+            },
+            3000);
         const auto popup = watcher.largestPopup();
         keyboard.type(escape);
         keyboard.release(superL);
@@ -569,7 +589,8 @@ bool measureShippedMemory(int applications, int switches, long plain)
     std::printf("\nThe shipped executable at %d apps over %d switches: resident %ld KB -> %ld KB (proportional %ld KB"
                 " at the end); plain Qt tray program %ld KB: %.2f -> %.2f of it (goal <= 1.4)\n",
                 applications, switches, start, after, kilobytesIn(pellix->pid(), "smaps_rollup", "Pss"), plain,
-                plain > 0 ? static_cast<double>(start) / plain : 0.0, plain > 0 ? static_cast<double>(after) / plain : 0.0);
+                plain > 0 ? static_cast<double>(start) / plain : 0.0,
+                plain > 0 ? static_cast<double>(after) / plain : 0.0);
     return true;
 }
 
@@ -663,7 +684,7 @@ using pellix::testing::isStopped;
 // behind it; none when it never comes. The first key may be one the stopped process holds
 // (and loses, when it is the guard); the second is held behind it.
 std::optional<double> timeKeys(FixtureClient& window, pellix::testing::XTestKeyboard& keyboard, xcb_keysym_t first,
-    xcb_keysym_t second)
+                               xcb_keysym_t second)
 {
     // Waiting on the line itself wakes as it comes.
     window.forgetLines();
@@ -706,7 +727,7 @@ struct Case {
 
 // One run of a case: the hold, or none when the run failed.
 std::optional<double> runOnce(const Case& test, pellix::testing::ChildProcess& host, FixtureClient& window,
-    pellix::testing::XTestKeyboard& keyboard)
+                              pellix::testing::XTestKeyboard& keyboard)
 {
     if (test.inSession) {
         const std::size_t opened = countOf(host.lines(), "session open");
@@ -825,8 +846,8 @@ int main(int argc, char** argv)
     std::vector<OpenRow> rows;
     std::vector<DrawingRow> drawingRows;
     const int memoryAt = std::find(options.counts.begin(), options.counts.end(), 40) != options.counts.end()
-                            ? 40
-                            : options.counts.back();
+                             ? 40
+                             : options.counts.back();
     AltTab altTab;
     if (!altTab.isRunning())
         std::printf("alttab is not installed: its row is left out\n");

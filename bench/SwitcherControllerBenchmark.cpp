@@ -42,8 +42,10 @@ class CachedDesktop {
 public:
     explicit CachedDesktop(int count)
     {
-        const char* names[] = {"Terminal", "Files", "\u5fae\u4fe1", "Firefox", "\u00c9diteur", "Studio 2",
-                               "Studio 10", "Mail", "\u7f51\u6613\u4e91\u97f3\u4e50", "Calendar", "files"};
+        const char* names[] = {"Terminal",  "Files",        "\u5fae\u4fe1",
+                               "Firefox",   "\u00c9diteur", "Studio 2",
+                               "Studio 10", "Mail",         "\u7f51\u6613\u4e91\u97f3\u4e50",
+                               "Calendar",  "files"};
         for (int i = 0; i < count; ++i) {
             platform::SimulatedApplication app;
             app.pid = 1000 + i;
@@ -64,8 +66,8 @@ public:
     platform::ManualScheduler scheduler;
     platform::SimulatedDesktop desktop;
     NoPanel panel;
-    ApplicationSwitcherController controller{panel, desktop.workspace(), scheduler, desktop.windowAccess(),
-                                             [] { return 0.5; }, 1};
+    ApplicationSwitcherController controller{
+        panel, desktop.workspace(), scheduler, desktop.windowAccess(), [] { return 0.5; }, 1};
 };
 
 // The Command-Tab path up to show(). The dismissal and the scheduler's clean-up of the

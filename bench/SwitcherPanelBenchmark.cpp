@@ -116,8 +116,14 @@ void BM_ShowToFirstPaint(benchmark::State& state)
     }
     f.panel->hide();
 }
-BENCHMARK(BM_ShowToFirstPaint)->Arg(10)->Arg(40)->Iterations(1)->Repetitions(50)->UseManualTime()
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowToFirstPaint)
+    ->Arg(10)
+    ->Arg(40)
+    ->Iterations(1)
+    ->Repetitions(50)
+    ->UseManualTime()
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SelectionStep(benchmark::State& state)
 {

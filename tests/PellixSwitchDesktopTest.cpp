@@ -29,7 +29,8 @@ protected:
     {
         workspace = platform::makeX11Workspace();
         ASSERT_TRUE(workspace);
-        pellix = std::make_unique<pellix::testing::Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")});
+        pellix =
+            std::make_unique<pellix::testing::Pellix>(sandbox, QStringList{QStringLiteral("--launched-as-login-item")});
         ASSERT_TRUE(processEventsUntil([&] { return QFile::exists(sandbox.socket()); }, 10000));
         // The socket comes before the keyboard tap: a Super+Tab typed earlier would reach the
         // focused window.

@@ -50,8 +50,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dataHome.isValid());
-        const std::vector<Application> applications = {
-            {"Alpha", "Alpha Editor", Qt::red}, {"Bravo", "Bravo Mail", Qt::green}, {"Charlie", "Charlie Maps", Qt::blue}};
+        const std::vector<Application> applications = {{"Alpha", "Alpha Editor", Qt::red},
+                                                       {"Bravo", "Bravo Mail", Qt::green},
+                                                       {"Charlie", "Charlie Maps", Qt::blue}};
         QDir(dataHome.path()).mkpath("applications");
         for (const auto& application : applications)
             writeEntry(application);
@@ -92,10 +93,11 @@ protected:
         QFile entry(dataHome.filePath("applications/" + QString::fromStdString(application.windowClass).toLower() +
                                       ".desktop"));
         ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-        entry.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=fixture\nIcon=%2\nStartupWMClass=%3\n")
-                        .arg(QString::fromStdString(application.entryName), icon,
-                             QString::fromStdString(application.windowClass))
-                        .toUtf8());
+        entry.write(
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=fixture\nIcon=%2\nStartupWMClass=%3\n")
+                .arg(QString::fromStdString(application.entryName), icon,
+                     QString::fromStdString(application.windowClass))
+                .toUtf8());
     }
 
     pid_t frontPid()
@@ -115,7 +117,8 @@ protected:
         // The controller records it on a later turn of the loop: once a task posted now has
         // run, so has that.
         bool ran = false;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { ran = true; }, Qt::QueuedConnection);
         return processEventsUntil([&] { return ran; });
     }
 
@@ -124,8 +127,9 @@ protected:
     {
         if (processEventsUntil([&] { return frontPid() == pid; }))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "waited for pid " << pid << " to come to the front; in front: pid "
-                                             << frontPid() << (road->app().switcher().session() ? ", a session open" : "");
+        return ::testing::AssertionFailure()
+               << "waited for pid " << pid << " to come to the front; in front: pid " << frontPid()
+               << (road->app().switcher().session() ? ", a session open" : "");
     }
 
     // Waits until the switch is over: no session, and the tap has let the keyboard go.
@@ -264,7 +268,9 @@ TEST_F(SwitchRoadDesktopTest, AProgramThatRefusesTheFocusComesToTheFrontByRaisin
     auto clock = FixtureClient::start({"--class", "Dclock", "--no-input"});
     ASSERT_TRUE(clock);
     std::vector<ZintorCore::ApplicationActivationFailure> failures;
-    road->app().switcher().onFailure = [&](ZintorCore::ApplicationActivationFailure failure) { failures.push_back(failure); };
+    road->app().switcher().onFailure = [&](ZintorCore::ApplicationActivationFailure failure) {
+        failures.push_back(failure);
+    };
 
     // Its letter alone chooses it; the panel goes once the activation is confirmed.
     keyboard.press(superL);
@@ -345,8 +351,8 @@ TEST_F(SwitchRoadDesktopTest, WhilePausedSuperTabReachesTheFocusedWindow)
     keyboard.type(tab);
     keyboard.release(superL);
     const std::string tabLine = "key " + std::to_string(window) + " " + std::to_string(keyboard.keycode(tab));
-    EXPECT_TRUE(clients.at(2)->waitForLine(tabLine))
-        << "waited for \"" << tabLine << "\"; the window printed:\n" << clients.at(2)->printed();
+    EXPECT_TRUE(clients.at(2)->waitForLine(tabLine)) << "waited for \"" << tabLine << "\"; the window printed:\n"
+                                                     << clients.at(2)->printed();
     EXPECT_FALSE(road->app().switcher().session().has_value());
 
     // Resumed, the same keys open the switcher again.

@@ -25,9 +25,9 @@ namespace {
 using pellix::testing::ChildProcess;
 using pellix::testing::FixtureClient;
 using pellix::testing::Freezer;
-using pellix::testing::Tracer;
 using pellix::testing::isStopped;
 using pellix::testing::keyGuardOf;
+using pellix::testing::Tracer;
 using pellix::testing::waitUntil;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -123,8 +123,8 @@ protected:
     std::size_t hostLinesStartingWith(const std::string& prefix) const
     {
         const auto lines = host->lines();
-        return std::count_if(
-            lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     }
 
     // Super+Tab and the release bring an application to the front, and the window manager
@@ -145,10 +145,10 @@ protected:
         // the typing window was given the focus), that one gets the focus.
         const auto lines = host->lines();
         const auto chosen = std::find_if(lines.rbegin(), lines.rend(),
-            [](const std::string& line) { return line.rfind("activate ", 0) == 0; });
+                                         [](const std::string& line) { return line.rfind("activate ", 0) == 0; });
         ASSERT_NE(chosen, lines.rend());
-        const xcb_window_t front
-            = *chosen == "activate " + std::to_string(other->pid()) ? other->windows().front() : target;
+        const xcb_window_t front =
+            *chosen == "activate " + std::to_string(other->pid()) ? other->windows().front() : target;
         EXPECT_TRUE(waitUntil([&] { return focused() == front; })) << "the chosen application never got the focus";
         // A switch of earlier keys may have been the one seen; the next step starts once
         // every session is over.
@@ -159,8 +159,8 @@ protected:
 
     xcb_window_t focused()
     {
-        const auto reply = xcb_get_input_focus_reply(keyboard.connection(),
-            xcb_get_input_focus(keyboard.connection()), nullptr);
+        const auto reply =
+            xcb_get_input_focus_reply(keyboard.connection(), xcb_get_input_focus(keyboard.connection()), nullptr);
         const xcb_window_t window = reply ? reply->focus : 0;
         std::free(reply);
         return window;
@@ -179,10 +179,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             if (focused() != target)
                 keyboard.focus(target);
-            return focused() == target
-                && pellix::testing::readCardinal(keyboard.connection(), keyboard.root(), active) == target
-                && hostLinesStartingWith("session open") == hostLinesStartingWith("session closed");
-        })) << "the typing window never got the focus; the switcher printed:" << hostPrinted();
+            return focused() == target &&
+                   pellix::testing::readCardinal(keyboard.connection(), keyboard.root(), active) == target &&
+                   hostLinesStartingWith("session open") == hostLinesStartingWith("session closed");
+        })) << "the typing window never got the focus; the switcher printed:"
+            << hostPrinted();
     }
 
     std::string hostPrinted() const
@@ -355,8 +356,8 @@ TEST_F(SwitchRoadStopDesktopTest, AStoppedGuardIsReplacedAndNeverHoldsTheKeyboar
 {
     for (const GuardStop stop : {GuardStop::signal, GuardStop::tracer}) {
         for (const bool inSession : {false, true}) {
-            SCOPED_TRACE(std::string(stop == GuardStop::signal ? "SIGSTOP" : "tracer")
-                + (inSession ? ", in a session" : ", idle"));
+            SCOPED_TRACE(std::string(stop == GuardStop::signal ? "SIGSTOP" : "tracer") +
+                         (inSession ? ", in a session" : ", idle"));
             expectGuardReplaced(stop, inSession);
         }
     }

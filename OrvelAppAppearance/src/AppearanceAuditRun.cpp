@@ -100,11 +100,9 @@ QString schemeName(std::size_t scheme)
 }  // namespace
 
 AppearanceAuditRun::AppearanceAuditRun(std::vector<Scene> scenes, Host host)
-    : scenes_(std::move(scenes))
-    , host_(std::move(host))
-    , steps_(host_.scheduler, [this](const QString& message) { fail(message); })
-{
-}
+    : scenes_(std::move(scenes)), host_(std::move(host)),
+      steps_(host_.scheduler, [this](const QString& message) { fail(message); })
+{}
 
 void AppearanceAuditRun::start()
 {
@@ -174,8 +172,8 @@ void AppearanceAuditRun::checkScene(const QPointer<QWidget>& window)
         failWith(QStringLiteral("Appearance did not update: ") + scene.name);
     }
     capture(window, scene.name);
-    if (scene_ == 0 && OrvelStatusMenu::presentForAudit(QRect(window->mapToGlobal(kMenuAnchor.topLeft()),
-                                                              kMenuAnchor.size()))) {
+    if (scene_ == 0 &&
+        OrvelStatusMenu::presentForAudit(QRect(window->mapToGlobal(kMenuAnchor.topLeft()), kMenuAnchor.size()))) {
         steps_.after(kMenuSettles, [this] { checkStatusMenu(); });
         return;
     }

@@ -20,14 +20,13 @@ AuditSteps::AuditSteps(platform::Scheduler& scheduler, Failure fail)
 {
     // Quitting midway (a termination signal, the session ending) cancels the pause under way.
     if (QCoreApplication* application = QCoreApplication::instance()) {
-        QObject::connect(application, &QCoreApplication::aboutToQuit, application,
-                         [weak = std::weak_ptr<State>(state_)] {
-                             if (const std::shared_ptr<State> state = weak.lock()) {
-                                 run(*state, [&] {
-                                     state->fail(QStringLiteral("Cancelled: the application quit before the audit ended"));
-                                 });
-                             }
-                         });
+        QObject::connect(
+            application, &QCoreApplication::aboutToQuit, application, [weak = std::weak_ptr<State>(state_)] {
+                if (const std::shared_ptr<State> state = weak.lock()) {
+                    run(*state,
+                        [&] { state->fail(QStringLiteral("Cancelled: the application quit before the audit ended")); });
+                }
+            });
     }
 }
 

@@ -15,8 +15,7 @@ QLabel* iconView(const QImage& icon, int side, QWidget* parent)
     if (!icon.isNull()) {
         const qreal ratio = parent->devicePixelRatioF();
         const int pixels = qRound(side * ratio);
-        QPixmap pixmap =
-            QPixmap::fromImage(icon.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap pixmap = QPixmap::fromImage(icon.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         pixmap.setDevicePixelRatio(ratio);
         view->setPixmap(pixmap);
     }

@@ -21,7 +21,8 @@ namespace {
 
 [[noreturn]] void cannotCreate(const QString& path, const QString& reason)
 {
-    throw std::runtime_error(QStringLiteral("Cannot create the evidence folder %1: %2").arg(path, reason).toStdString());
+    throw std::runtime_error(
+        QStringLiteral("Cannot create the evidence folder %1: %2").arg(path, reason).toStdString());
 }
 
 void makeChosenFolder(const QString& path)

@@ -32,7 +32,10 @@ QKeySequence keySequence(const QString& keyEquivalent, unsigned modifiers)
     return QKeySequence(QKeyCombination(qtModifiers, key[0].key()));
 }
 
-QString keyEquivalentText(const QKeySequence& shortcut) { return shortcut.toString(QKeySequence::NativeText); }
+QString keyEquivalentText(const QKeySequence& shortcut)
+{
+    return shortcut.toString(QKeySequence::NativeText);
+}
 
 namespace {
 

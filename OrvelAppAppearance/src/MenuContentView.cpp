@@ -66,7 +66,8 @@ MenuContentView::MenuContentView(QMenu& menu, QAction* selected, std::function<v
 
 void MenuContentView::focus(int index)
 {
-    if (index < 0 || index >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(index)]->isChoosable()) {
+    if (index < 0 || index >= static_cast<int>(rows_.size()) ||
+        !rows_[static_cast<std::size_t>(index)]->isChoosable()) {
         return;
     }
     focused_ = index;

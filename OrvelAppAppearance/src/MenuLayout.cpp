@@ -70,11 +70,11 @@ PopoverMenuLayout layoutPopoverMenu(const std::vector<MenuItemFacts>& items, con
         }
         if (item.separator) {
             layout.placed.push_back({static_cast<int>(index), true,
-                                    QRect(kSeparatorInset, y + kSeparatorDrop, width - 2 * kSeparatorInset, 1)});
+                                     QRect(kSeparatorInset, y + kSeparatorDrop, width - 2 * kSeparatorInset, 1)});
             y += kSeparatorHeight;
         } else {
             layout.placed.push_back({static_cast<int>(index), false,
-                                    QRect(kContentMargin, y, width - 2 * kContentMargin, kPopoverRowHeight)});
+                                     QRect(kContentMargin, y, width - 2 * kContentMargin, kPopoverRowHeight)});
             y += kPopoverRowHeight;
         }
     }
@@ -100,7 +100,8 @@ int moveMenuFocus(const std::vector<bool>& enabledRows, int focused, FocusMove m
     }
     const auto found = std::find(enabled.begin(), enabled.end(), focused);
     const int count = static_cast<int>(enabled.size());
-    int position = found != enabled.end() ? static_cast<int>(found - enabled.begin()) : (move == FocusMove::Down ? -1 : 0);
+    int position =
+        found != enabled.end() ? static_cast<int>(found - enabled.begin()) : (move == FocusMove::Down ? -1 : 0);
     position += move == FocusMove::Down ? 1 : -1;
     return enabled[static_cast<std::size_t>(((position % count) + count) % count)];
 }
@@ -113,9 +114,7 @@ QRect popoverFrame(const QRect& anchor, const QSize& size, const QRect& availabl
     const int above = anchor.top() - kPopoverGap - size.height();
     int top = below;
     if (below + size.height() > available.bottom() + 1) {
-        top = above >= available.top()
-                  ? above
-                  : std::max(available.top(), available.bottom() + 1 - size.height());
+        top = above >= available.top() ? above : std::max(available.top(), available.bottom() + 1 - size.height());
     }
     return QRect(QPoint(left, top), size);
 }

@@ -32,9 +32,15 @@ QFont fontOfSize(double pixelSize)
 
 }  // namespace
 
-QFont menuTitleFont() { return fontOfSize(kTitlePixelSize); }
+QFont menuTitleFont()
+{
+    return fontOfSize(kTitlePixelSize);
+}
 
-double menuTitleWidth(const QString& title) { return QFontMetricsF(menuTitleFont()).horizontalAdvance(title); }
+double menuTitleWidth(const QString& title)
+{
+    return QFontMetricsF(menuTitleFont()).horizontalAdvance(title);
+}
 
 double menuKeyTextWidth(const QString& keyText)
 {
@@ -130,8 +136,7 @@ void paintMenuRow(QPainter& painter, const QRect& bounds, const MenuRowContent& 
 
     const bool showsKeyText = !content.hasSubmenu && !content.keyText.isEmpty();
     const double keyWidth = showsKeyText ? menuKeyTextWidth(content.keyText) : 0;
-    drawMenuTitle(painter, menuRowTitleRect(QSizeF(width, height), keyWidth), content.title, palette,
-                  content.enabled);
+    drawMenuTitle(painter, menuRowTitleRect(QSizeF(width, height), keyWidth), content.title, palette, content.enabled);
 
     const QRectF leading(10, (height - 15) / 2, 15, 15);
     if (content.checked) {

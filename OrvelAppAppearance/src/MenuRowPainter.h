@@ -42,8 +42,7 @@ double menuTitleWidth(const QString& title);
 // A key text's width in the font a row draws it in; 0 for none.
 double menuKeyTextWidth(const QString& keyText);
 // A title in the kit's title font and label colour, on one line, cut short at the end.
-void drawMenuTitle(QPainter& painter, const QRectF& rect, const QString& title, const QPalette& palette,
-                   bool enabled);
+void drawMenuTitle(QPainter& painter, const QRectF& rect, const QString& title, const QPalette& palette, bool enabled);
 
 // The kit's symbols, drawn as strokes that fill the rectangle.
 enum class MenuSymbol { Checkmark, ChevronRight, ChevronUpDown };

@@ -45,9 +45,12 @@ public:
     QString text(QAccessible::Text type) const override
     {
         switch (type) {
-        case QAccessible::Name: return tile()->accessibleLabel();
-        case QAccessible::Value: return tile()->accessibleValue();
-        default: return QAccessibleWidget::text(type);
+        case QAccessible::Name:
+            return tile()->accessibleLabel();
+        case QAccessible::Value:
+            return tile()->accessibleValue();
+        default:
+            return QAccessibleWidget::text(type);
         }
     }
     QAccessible::State state() const override
@@ -104,12 +107,8 @@ OrvelAccentTileLook accentTileLook(OrvelAccentPalette palette, bool selected)
 
 OrvelAccentTile::OrvelAccentTile(OrvelAppAppearance& appearance, OrvelAccentPalette palette, const QString& language,
                                  QWidget* parent)
-    : QAbstractButton(parent)
-    , appearance_(appearance)
-    , palette_(palette)
-    , language_(language)
-    , selected_(appearance.selection() == palette)
-    , icon_(appearance.icon(palette))
+    : QAbstractButton(parent), appearance_(appearance), palette_(palette), language_(language),
+      selected_(appearance.selection() == palette), icon_(appearance.icon(palette))
 {
     installAccentTileAccessibility();
     // Reached with Tab; a click selects without leaving a focus mark behind.
@@ -125,15 +124,16 @@ QString OrvelAccentTile::name() const
 
 QString OrvelAccentTile::accessibleLabel() const
 {
-    return name() + OrvelAppearanceLanguage::from(language_).pick(QStringLiteral(" icon color"),
-                                                                  QStringLiteral("图标颜色"), QStringLiteral("圖示顏色"));
+    return name() + OrvelAppearanceLanguage::from(language_).pick(
+                        QStringLiteral(" icon color"), QStringLiteral("图标颜色"), QStringLiteral("圖示顏色"));
 }
 
 QString OrvelAccentTile::accessibleValue() const
 {
     const OrvelAppearanceLanguage language = OrvelAppearanceLanguage::from(language_);
-    return selected_ ? language.pick(QStringLiteral("Selected"), QStringLiteral("已选择"), QStringLiteral("已選取"))
-                     : language.pick(QStringLiteral("Not selected"), QStringLiteral("未选择"), QStringLiteral("未選取"));
+    return selected_
+               ? language.pick(QStringLiteral("Selected"), QStringLiteral("已选择"), QStringLiteral("已選取"))
+               : language.pick(QStringLiteral("Not selected"), QStringLiteral("未选择"), QStringLiteral("未選取"));
 }
 
 void OrvelAccentTile::followSelection()

@@ -8,12 +8,9 @@ namespace OrvelAppAppearance {
 OrvelAppAppearance::OrvelAppAppearance(OrvelAccentPalette defaultPalette, const QString& defaultsKey,
                                        std::shared_ptr<platform::DefaultsStore> defaults, IconBuilder iconBuilder,
                                        OrvelApplicationIconSink& iconSink, QObject* parent)
-    : QObject(parent)
-    , selection_(OrvelAccentPalette::current(defaultPalette, defaultsKey, *defaults))
-    , defaultsKey_(defaultsKey)
-    , defaults_(std::move(defaults))
-    , iconBuilder_(std::move(iconBuilder))
-    , iconSink_(iconSink)
+    : QObject(parent), selection_(OrvelAccentPalette::current(defaultPalette, defaultsKey, *defaults)),
+      defaultsKey_(defaultsKey), defaults_(std::move(defaults)), iconBuilder_(std::move(iconBuilder)),
+      iconSink_(iconSink)
 {
     // Every menu the application shows gets the kit's rows, from the first one on.
     OrvelMenuStyle::install();

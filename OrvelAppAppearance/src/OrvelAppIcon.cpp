@@ -16,8 +16,7 @@ class AppIconEngine final : public QIconEngine {
 public:
     AppIconEngine(const QRectF& artworkBounds, OrvelAppIcon::Drawing drawing)
         : artworkBounds_(artworkBounds), drawing_(std::move(drawing))
-    {
-    }
+    {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
     {

@@ -35,9 +35,12 @@ QString OrvelAppearanceLanguage::pick(const QString& inEnglish, const QString& i
                                       const QString& inTraditionalChinese) const
 {
     switch (value_) {
-    case simplifiedChinese: return inSimplifiedChinese;
-    case traditionalChinese: return inTraditionalChinese;
-    case english: break;
+    case simplifiedChinese:
+        return inSimplifiedChinese;
+    case traditionalChinese:
+        return inTraditionalChinese;
+    case english:
+        break;
     }
     return inEnglish;
 }

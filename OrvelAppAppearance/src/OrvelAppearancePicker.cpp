@@ -21,10 +21,7 @@ constexpr int gap = 10;
 // differ in length.
 class TileGrid final : public QWidget {
 public:
-    explicit TileGrid(QWidget* parent) : QWidget(parent)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    }
+    explicit TileGrid(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed); }
 
     void add(OrvelAccentTile* tile) { tiles_.push_back(tile); }
 
@@ -81,13 +78,14 @@ OrvelAppearancePicker::OrvelAppearancePicker(OrvelAppAppearance& appearance, con
     : QWidget(parent)
 {
     const OrvelAppearanceLanguage texts = OrvelAppearanceLanguage::from(language);
-    auto* title = sectionLabel(
-        texts.pick(QStringLiteral("Icon & Accent Color"), QStringLiteral("图标与高亮色"), QStringLiteral("圖示與強調色")),
-        13, this);
+    auto* title = sectionLabel(texts.pick(QStringLiteral("Icon & Accent Color"), QStringLiteral("图标与高亮色"),
+                                          QStringLiteral("圖示與強調色")),
+                               13, this);
     auto* subtitle = sectionLabel(
-        texts.pick(QStringLiteral("Update the app icon and the color of buttons, switches, and selected states together."),
-                   QStringLiteral("同步更改应用图标，以及按钮、开关和选中状态的颜色。"),
-                   QStringLiteral("同步更改 App 圖示，以及按鈕、開關和選取狀態的顏色。")),
+        texts.pick(
+            QStringLiteral("Update the app icon and the color of buttons, switches, and selected states together."),
+            QStringLiteral("同步更改应用图标，以及按钮、开关和选中状态的颜色。"),
+            QStringLiteral("同步更改 App 圖示，以及按鈕、開關和選取狀態的顏色。")),
         11, this);
     subtitle->setWordWrap(true);
     // The palette's secondary text colour, which follows a change between light and dark.

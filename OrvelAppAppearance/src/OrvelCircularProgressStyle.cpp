@@ -19,8 +19,7 @@ constexpr int arcSpan = -static_cast<int>((0.8 - 0.05) * 360 * 16);
 }  // namespace
 
 OrvelCircularProgressStyle::OrvelCircularProgressStyle(QWidget* parent)
-    : QWidget(parent)
-    , rotation_(new QVariantAnimation(this))
+    : QWidget(parent), rotation_(new QVariantAnimation(this))
 {
     setFixedSize(side, side);
     rotation_->setStartValue(0.0);

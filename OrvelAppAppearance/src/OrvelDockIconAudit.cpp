@@ -67,13 +67,12 @@ QString listed(const std::array<int, 4>& numbers)
 class DockIconAuditRun final : public QObject {
 public:
     DockIconAuditRun(OrvelAppAppearance& appearance, const QString& output, platform::Scheduler& scheduler)
-        : QObject(QCoreApplication::instance())
-        , appearance_(appearance)
-        , output_(QDir(output).absolutePath())
-        , startingPalette_(appearance.selection())
-        // Quitting midway (a termination signal, a session ending) would otherwise leave the
-        // user on whichever palette the audit had reached.
-        , steps_(scheduler, [this](const QString& message) { fail(message); })
+        : QObject(QCoreApplication::instance()), appearance_(appearance), output_(QDir(output).absolutePath()),
+          startingPalette_(appearance.selection())
+          // Quitting midway (a termination signal, a session ending) would otherwise leave the
+          // user on whichever palette the audit had reached.
+          ,
+          steps_(scheduler, [this](const QString& message) { fail(message); })
     {
         // A window must go while the application object still stands.
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { window_.reset(); });
@@ -139,8 +138,9 @@ private:
     void pass()
     {
         steps_.end();
-        writeLine(stdout, QStringLiteral("VERIFY PASS: live Dock icon bounds 100,100–924,924 for three accent palettes")
-                              .toUtf8());
+        writeLine(
+            stdout,
+            QStringLiteral("VERIFY PASS: live Dock icon bounds 100,100–924,924 for three accent palettes").toUtf8());
         appearance_.select(startingPalette_);
         std::fflush(stdout);
         QCoreApplication::quit();

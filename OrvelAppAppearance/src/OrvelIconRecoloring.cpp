@@ -120,12 +120,33 @@ struct PixelPass {
         double g = t;
         double b = p;
         switch (sextant) {
-        case 1: r = q; g = value; b = p; break;
-        case 2: r = p; g = value; b = t; break;
-        case 3: r = p; g = q; b = value; break;
-        case 4: r = t; g = p; b = value; break;
-        case 5: r = value; g = p; b = q; break;
-        default: break;
+        case 1:
+            r = q;
+            g = value;
+            b = p;
+            break;
+        case 2:
+            r = p;
+            g = value;
+            b = t;
+            break;
+        case 3:
+            r = p;
+            g = q;
+            b = value;
+            break;
+        case 4:
+            r = t;
+            g = p;
+            b = value;
+            break;
+        case 5:
+            r = value;
+            g = p;
+            b = q;
+            break;
+        default:
+            break;
         }
         pixel[0] = premultipliedByte(alpha, r);
         pixel[1] = premultipliedByte(alpha, g);
@@ -146,8 +167,8 @@ struct CachedPixel {
 
 }  // namespace
 
-void OrvelIconRecoloring::recolorPixels(std::uint8_t* bytes, std::size_t pixelCount, double baseHue,
-                                        double targetHue, double targetSaturation)
+void OrvelIconRecoloring::recolorPixels(std::uint8_t* bytes, std::size_t pixelCount, double baseHue, double targetHue,
+                                        double targetSaturation)
 {
     if (!std::isfinite(baseHue) || !std::isfinite(targetHue) || !std::isfinite(targetSaturation)) {
         return;

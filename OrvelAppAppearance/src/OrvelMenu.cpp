@@ -139,8 +139,14 @@ void OrvelMenu::popoverClosed(const MenuPopover* popover)
     }
 }
 
-QWidget* OrvelMenu::contentView() const { return popover_ ? popover_->content() : nullptr; }
+QWidget* OrvelMenu::contentView() const
+{
+    return popover_ ? popover_->content() : nullptr;
+}
 
-QWidget* OrvelMenu::popover() const { return popover_; }
+QWidget* OrvelMenu::popover() const
+{
+    return popover_;
+}
 
 }  // namespace OrvelAppAppearance

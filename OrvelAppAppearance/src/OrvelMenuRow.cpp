@@ -23,9 +23,15 @@ OrvelMenuRow::OrvelMenuRow(QAction* action, bool selected, Choose choose, QWidge
     refresh();
 }
 
-QString OrvelMenuRow::title() const { return lastTitle_; }
+QString OrvelMenuRow::title() const
+{
+    return lastTitle_;
+}
 
-bool OrvelMenuRow::isChoosable() const { return !action_ || action_->isEnabled(); }
+bool OrvelMenuRow::isChoosable() const
+{
+    return !action_ || action_->isEnabled();
+}
 
 void OrvelMenuRow::setMenuHighlighted(bool highlighted)
 {

@@ -57,7 +57,10 @@ void OrvelPopupButton::selectAction(QAction* action)
     updateGeometry();
 }
 
-QString OrvelPopupButton::title() const { return selected_ ? visibleMenuTitle(selected_->text()) : QString(); }
+QString OrvelPopupButton::title() const
+{
+    return selected_ ? visibleMenuTitle(selected_->text()) : QString();
+}
 
 void OrvelPopupButton::performClick()
 {
@@ -128,7 +131,10 @@ void OrvelPopupButton::mousePressEvent(QMouseEvent* event)
     performClick();
 }
 
-void OrvelPopupButton::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void OrvelPopupButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void OrvelPopupButton::keyPressEvent(QKeyEvent* event)
 {

@@ -34,8 +34,7 @@ QEasingCurve easeOut()
 }  // namespace
 
 OrvelSoftButtonStyle::OrvelSoftButtonStyle(const QColor& accent, const QString& text, QWidget* parent)
-    : QAbstractButton(parent)
-    , accent_(accent)
+    : QAbstractButton(parent), accent_(accent)
 {
     setText(text);
     pressAnimation_.setDuration(pressDurationMs);
@@ -125,8 +124,8 @@ void OrvelSoftButtonStyle::paintEvent(QPaintEvent*)
     // The label and every layer fade together when the button is disabled.
     painter.setOpacity(rest.opacity);
 
-    const QRectF body = QRectF(0, 0, width(), height() - roomBelow)
-                            .translated(0, mix(rest.offset, pressed.offset, progress));
+    const QRectF body =
+        QRectF(0, 0, width(), height() - roomBelow).translated(0, mix(rest.offset, pressed.offset, progress));
     QPainterPath shape;
     shape.addRoundedRect(body, cornerRadius, cornerRadius);
 

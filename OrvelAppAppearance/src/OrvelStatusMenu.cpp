@@ -23,8 +23,7 @@ std::vector<std::unique_ptr<OrvelStatusMenu>>& bindings()
 
 }  // namespace
 
-OrvelStatusMenu::OrvelStatusMenu(QSystemTrayIcon* trayIcon, QMenu* menu)
-    : trayIcon_(trayIcon), menu_(menu)
+OrvelStatusMenu::OrvelStatusMenu(QSystemTrayIcon* trayIcon, QMenu* menu) : trayIcon_(trayIcon), menu_(menu)
 {
     // Qt's tray reports the press of a click; the release that follows leaves the popover open.
     connect(trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -58,8 +57,8 @@ void OrvelStatusMenu::detach(QSystemTrayIcon* trayIcon)
 QMenu* OrvelStatusMenu::menu(const QSystemTrayIcon* trayIcon)
 {
     const auto& all = bindings();
-    const auto found =
-        std::find_if(all.begin(), all.end(), [trayIcon](const auto& binding) { return binding->trayIcon_ == trayIcon; });
+    const auto found = std::find_if(all.begin(), all.end(),
+                                    [trayIcon](const auto& binding) { return binding->trayIcon_ == trayIcon; });
     return found != all.end() ? (*found)->menu_.data() : nullptr;
 }
 

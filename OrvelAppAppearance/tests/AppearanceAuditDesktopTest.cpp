@@ -98,7 +98,8 @@ protected:
         environment.insert(QStringLiteral("TMPDIR"), temporaryFolder());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
         // Without a bus the toolkit docks its tray icon through XEmbed.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/pellix-no-bus"));
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=/nonexistent/pellix-no-bus"));
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         host.setProcessEnvironment(environment);
         if (beforeExec) {
@@ -159,8 +160,7 @@ TEST_F(AppearanceAuditDesktop, APassingRunCapturesEverySceneAndLeavesTheTrayIcon
 {
     const pellix::testing::Trayer trayer("top");
     ASSERT_TRUE(trayer.running());
-    const HostRun result =
-        run({kSwitch, QStringLiteral("--evidence-dir"), evidence(), QStringLiteral("--with-tray")});
+    const HostRun result = run({kSwitch, QStringLiteral("--evidence-dir"), evidence(), QStringLiteral("--with-tray")});
     ASSERT_EQ(result.status, 0) << result.output.join('\n').toStdString();
     EXPECT_EQ(lines(result.failures), "");
 
@@ -249,7 +249,8 @@ TEST_F(AppearanceAuditDesktop, APlantedDefaultFolderIsRefused)
         const HostRun result = run({kSwitch}, c.plant);
         const QString planted = kDefaultFolderPrefix + QString::number(result.pid);
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(lines(result.failures), lines({kFailure + "Evidence folder is not private: " + QFile::encodeName(planted)}));
+        EXPECT_EQ(lines(result.failures),
+                  lines({kFailure + "Evidence folder is not private: " + QFile::encodeName(planted)}));
         const QString through = c.writtenThrough.isEmpty() ? planted : c.writtenThrough;
         EXPECT_EQ(QDir(through).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(u' ').toStdString(), "");
         EXPECT_TRUE(QFileInfo(planted).isSymLink() || QFileInfo(planted).isDir()) << "the plant went missing";

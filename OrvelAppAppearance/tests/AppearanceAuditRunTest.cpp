@@ -276,10 +276,12 @@ TEST_F(AppearanceAuditRunTest, EveryScenePerSchemeWithTheStatusMenuAfterTheFirst
         for (const QJsonValue& capture : written.value(QStringLiteral("captures")).toArray()) {
             const QString path = capture[QStringLiteral("screenshot")].toString();
             screenshots.append(QStringLiteral("SCREENSHOT: ") + path);
-            const Record record{capture[QStringLiteral("scene")].toString(), capture[QStringLiteral("scheme")].toString()};
+            const Record record{capture[QStringLiteral("scene")].toString(),
+                                capture[QStringLiteral("scheme")].toString()};
             EXPECT_EQ(path, QDir(folder()).filePath(record.scene + u'-' + record.scheme + QStringLiteral(".png")));
             const QImage image(path);
-            EXPECT_EQ(image.size(), QSize(capture[QStringLiteral("width")].toInt(), capture[QStringLiteral("height")].toInt()));
+            EXPECT_EQ(image.size(),
+                      QSize(capture[QStringLiteral("width")].toInt(), capture[QStringLiteral("height")].toInt()));
             if (record.scene != u"status-menu") {
                 EXPECT_EQ(image.size(), kSceneSize * 2) << path.toStdString();
             }
@@ -303,8 +305,16 @@ TEST_F(AppearanceAuditRunTest, TheSummaryListsItsKeysSortedWithItsConstants)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
 
-    const char* const order[] = {"\"captures\"", "\"height\"", "\"scene\"", "\"scheme\"", "\"screenshot\"", "\"width\"",
-                                 "\"environment\"", "\"error\"", "\"liveAppearanceCycle\"", "\"status\"",
+    const char* const order[] = {"\"captures\"",
+                                 "\"height\"",
+                                 "\"scene\"",
+                                 "\"scheme\"",
+                                 "\"screenshot\"",
+                                 "\"width\"",
+                                 "\"environment\"",
+                                 "\"error\"",
+                                 "\"liveAppearanceCycle\"",
+                                 "\"status\"",
                                  "\"systemAppearanceChanged\""};
     qsizetype at = 0;
     for (const char* key : order) {
@@ -321,14 +331,16 @@ TEST_F(AppearanceAuditRunTest, TheSummaryListsItsKeysSortedWithItsConstants)
     const QJsonValue width = written.value(QStringLiteral("captures"))[0][QStringLiteral("width")];
     EXPECT_TRUE(width.isDouble());
     EXPECT_EQ(width.toDouble(), kSceneSize.width() * 2);
-    EXPECT_TRUE(QDir::isAbsolutePath(written.value(QStringLiteral("captures"))[0][QStringLiteral("screenshot")].toString()));
+    EXPECT_TRUE(
+        QDir::isAbsolutePath(written.value(QStringLiteral("captures"))[0][QStringLiteral("screenshot")].toString()));
 }
 
 TEST_F(AppearanceAuditRunTest, TheFirstEvidenceFolderValueCounts)
 {
     QTemporaryDir other;
     const QString nested = other.filePath(QStringLiteral("made/with/parents"));
-    const QString fallback = QStringLiteral("/tmp/orvel-appearance-audit-") + QString::number(QCoreApplication::applicationPid());
+    const QString fallback =
+        QStringLiteral("/tmp/orvel-appearance-audit-") + QString::number(QCoreApplication::applicationPid());
     struct Case {
         QStringList arguments;
         QString folder;
@@ -404,8 +416,8 @@ TEST_F(AppearanceAuditRunTest, AFailingSceneKeepsWhatWasCaptured)
         run({scene(QStringLiteral("a")), scene(QStringLiteral("b"), c.behaviour, 1)}, evidenceArguments());
         expectFailure(c.message);
         EXPECT_EQ(records(summary()), (std::vector<Record>{{QStringLiteral("a"), QStringLiteral("light")},
-                                                          {QStringLiteral("b"), QStringLiteral("light")},
-                                                          {QStringLiteral("a"), QStringLiteral("dark")}}));
+                                                           {QStringLiteral("b"), QStringLiteral("light")},
+                                                           {QStringLiteral("a"), QStringLiteral("dark")}}));
         EXPECT_EQ(outcome_.output.size(), 3);
         EXPECT_EQ(applier_.applied.back(), WindowAppearance::system);
     }

@@ -81,8 +81,8 @@ TEST(DockIconAuditDesktop, DecoratedWindowsAndRecolouredCaptures)
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.path());
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     host.setProcessEnvironment(environment);
-    host.start(QStringLiteral(DOCK_ICON_AUDIT_HOST), {QStringLiteral("--verify-dock-icon"), QStringLiteral("--output"),
-                                                      evidence.path()});
+    host.start(QStringLiteral(DOCK_ICON_AUDIT_HOST),
+               {QStringLiteral("--verify-dock-icon"), QStringLiteral("--output"), evidence.path()});
     ASSERT_TRUE(host.waitForStarted(10'000));
 
     const std::optional<xcb_window_t> window = waitForWindow(*desktop, host.processId(), "Dock icon · terracotta");

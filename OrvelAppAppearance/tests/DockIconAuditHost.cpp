@@ -25,8 +25,8 @@ constexpr int kIconSize = 512;
 void drawArtwork(QPainter& painter, const QRectF& bounds)
 {
     painter.fillRect(bounds, QColor::fromHsvF(kBaseHue, 0.8, 0.9));
-    const QRectF inner = bounds.adjusted(bounds.width() / 4, bounds.height() / 4, -bounds.width() / 4,
-                                         -bounds.height() / 4);
+    const QRectF inner =
+        bounds.adjusted(bounds.width() / 4, bounds.height() / 4, -bounds.width() / 4, -bounds.height() / 4);
     painter.fillRect(inner, QColor::fromHsvF(kBaseHue + 0.01, 0.6, 0.7));
     painter.fillRect(inner.adjusted(8, 8, -8, -8), Qt::white);
 }
@@ -34,8 +34,8 @@ void drawArtwork(QPainter& painter, const QRectF& bounds)
 QImage canvasIcon()
 {
     const QRectF artwork(0, 0, 100, 100);
-    const QIcon icon =
-        OrvelAppAppearance::OrvelAppIcon::image(artwork, [artwork](QPainter& painter) { drawArtwork(painter, artwork); });
+    const QIcon icon = OrvelAppAppearance::OrvelAppIcon::image(
+        artwork, [artwork](QPainter& painter) { drawArtwork(painter, artwork); });
     return icon.pixmap(QSize(kIconSize, kIconSize), 1.0).toImage();
 }
 

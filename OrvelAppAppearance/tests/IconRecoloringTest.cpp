@@ -79,14 +79,21 @@ TEST(IconRecoloring, MovedPixelsByteForByte)
         Pixel expected;
     };
     const std::vector<Case> cases = {
-        {"violet onto red: 18 % of the offset, 82 % of its saturation", {200, 60, 255, 255}, 0.64, 0.0, 1.0,
+        {"violet onto red: 18 % of the offset, 82 % of its saturation",
+         {200, 60, 255, 255},
+         0.64,
+         0.0,
+         1.0,
          {255, 100, 71, 255}},
         {"half transparent onto orange", {120, 100, 255, 200}, 0.8, 0.1, 0.9, {200, 134, 70, 200}},
-        {"pale blue lifted to 72 % of the cyan's saturation", {60, 90, 200, 255}, 0.7, 0.5, 0.95,
-         {63, 200, 190, 255}},
+        {"pale blue lifted to 72 % of the cyan's saturation", {60, 90, 200, 255}, 0.7, 0.5, 0.95, {63, 200, 190, 255}},
         {"a faint blue whose last byte comes to a hair above 4.5", {0, 0, 25, 25}, 0.64, 0.0, 0.01, {25, 5, 5, 25}},
         // 61 × (1 − 0.5) is exactly 30.5: halves go up, not to the even neighbour.
-        {"a dark blue whose last byte comes to exactly 30.5", {30, 30, 61, 255}, 0.64, 0.0, 0.5 / 0.72,
+        {"a dark blue whose last byte comes to exactly 30.5",
+         {30, 30, 61, 255},
+         0.64,
+         0.0,
+         0.5 / 0.72,
          {61, 31, 31, 255}},
     };
     for (const Case& c : cases) {
@@ -173,9 +180,8 @@ TEST(AppIconCanvas, ArtworkSpans824PointsCentred)
 
 TEST(AppIconCanvas, PaintsIntoTheRectangleItIsGiven)
 {
-    const QIcon icon = OrvelAppIcon::image(QRectF(0, 0, 100, 50), [](QPainter& painter) {
-        painter.fillRect(QRectF(0, 0, 100, 50), Qt::red);
-    });
+    const QIcon icon = OrvelAppIcon::image(QRectF(0, 0, 100, 50),
+                                           [](QPainter& painter) { painter.fillRect(QRectF(0, 0, 100, 50), Qt::red); });
     // At 256 the artwork spans 25 to 231 across and 76.5 to 179.5 down.
     const QImage image = icon.pixmap(QSize(256, 256)).toImage();
     ASSERT_EQ(image.size(), QSize(256, 256));

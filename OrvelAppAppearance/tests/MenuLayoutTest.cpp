@@ -8,10 +8,19 @@ using namespace OrvelAppAppearance;
 namespace {
 
 // Every title measures 10 per character, so widths are easy to read off.
-double tenPerCharacter(const QString& title) { return 10.0 * static_cast<double>(title.size()); }
+double tenPerCharacter(const QString& title)
+{
+    return 10.0 * static_cast<double>(title.size());
+}
 
-MenuItemFacts item(int titleLength, bool visible = true) { return {QString(titleLength, u'x'), visible, false}; }
-MenuItemFacts separator(bool visible = true) { return {QString(), visible, true}; }
+MenuItemFacts item(int titleLength, bool visible = true)
+{
+    return {QString(titleLength, u'x'), visible, false};
+}
+MenuItemFacts separator(bool visible = true)
+{
+    return {QString(), visible, true};
+}
 
 TEST(PopoverMenuLayout, SizesAndFrames)
 {
@@ -39,7 +48,9 @@ TEST(PopoverMenuLayout, SizesAndFrames)
          {item(15), {QStringLiteral("k"), true, false, 70.5}},
          QSize(291, 84),
          {QRect(8, 8, 275, 34), QRect(8, 42, 275, 34)}},
-        {"a key text that fits the trailing room adds nothing", {{QString(15, u'x'), true, false, 20}}, QSize(240, 50),
+        {"a key text that fits the trailing room adds nothing",
+         {{QString(15, u'x'), true, false, 20}},
+         QSize(240, 50),
          {QRect(8, 8, 224, 34)}},
     };
     for (const Case& c : cases) {

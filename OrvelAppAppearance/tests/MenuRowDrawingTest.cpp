@@ -138,10 +138,9 @@ TEST_P(MenuRowDrawing, EachPartLandsInItsPlace)
          {QStringLiteral("Gone"), {}, solidIcon(red), false, false, false, false},
          [&](const QImage& image) {
              const QColor seen = image.pixelColor(leading.center());
-             const QColor blend = QColor::fromRgbF(0.35 * 1.0 + 0.65 * background.redF(),
-                                                   0.65 * background.greenF(), 0.65 * background.blueF());
-             EXPECT_LT(distance(seen, blend), 12) << seen.name().toStdString() << " for "
-                                                  << blend.name().toStdString();
+             const QColor blend = QColor::fromRgbF(0.35 * 1.0 + 0.65 * background.redF(), 0.65 * background.greenF(),
+                                                   0.65 * background.blueF());
+             EXPECT_LT(distance(seen, blend), 12) << seen.name().toStdString() << " for " << blend.name().toStdString();
          }},
         {"an enabled row shows its image as it is",
          {QStringLiteral("Here"), {}, solidIcon(red), true, false, false, false},
@@ -198,11 +197,11 @@ TEST_P(MenuRowDrawing, TitlesNeverRunUnderTheKeyText)
         const std::vector<int> key = inkColumns(image, keyStart - 1, w, background);
         ASSERT_FALSE(title.empty());
         ASSERT_FALSE(key.empty());
-        EXPECT_GE(key.front() - title.back(), 6) << "title ink up to " << title.back() << ", key text from "
-                                                  << key.front();
+        EXPECT_GE(key.front() - title.back(), 6)
+            << "title ink up to " << title.back() << ", key text from " << key.front();
         const double shown = menuRowTitleRect(rows[0]->size(), keyWidth).width();
-        EXPECT_EQ(shown >= menuTitleWidth(c.title), c.whole) << "room " << shown << " for a title of "
-                                                             << menuTitleWidth(c.title);
+        EXPECT_EQ(shown >= menuTitleWidth(c.title), c.whole)
+            << "room " << shown << " for a title of " << menuTitleWidth(c.title);
         OrvelMenu::shared().close();
     }
 }

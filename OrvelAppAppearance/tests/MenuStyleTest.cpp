@@ -31,7 +31,10 @@ QString titleOfWidth(double width)
     return title;
 }
 
-int restylers() { return static_cast<int>(qApp->findChildren<QObject*>(QStringLiteral("OrvelMenuStyle")).size()); }
+int restylers()
+{
+    return static_cast<int>(qApp->findChildren<QObject*>(QStringLiteral("OrvelMenuStyle")).size());
+}
 
 TEST(MenuStyle, InstallsOnceAndRestylesMenusPolishedBefore)
 {

@@ -80,8 +80,7 @@ struct ProbeRun {
 
 // Starts the probe with the audit switch, hands its first two lines to whileRunning, then lets
 // it exit and waits for the end.
-template <typename WhileRunning>
-void runProbe(const QProcessEnvironment& environment, WhileRunning whileRunning)
+template <typename WhileRunning> void runProbe(const QProcessEnvironment& environment, WhileRunning whileRunning)
 {
     QProcess probe;
     probe.setProcessEnvironment(environment);
@@ -114,8 +113,8 @@ TEST(OrvelAppearanceAudit, SuiteFolderIsPrivateAndGoneWhenTheProcessEnds)
         folder = suiteFile.absolutePath();
         EXPECT_TRUE(suiteFile.isFile()) << run.suiteFile.toStdString();
         EXPECT_NE(folder, QDir::tempPath());
-        const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        const auto groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         EXPECT_EQ(QFileInfo(folder).permissions() & groupOrOther, QFileDevice::Permissions());
     });
     ASSERT_FALSE(folder.isEmpty());

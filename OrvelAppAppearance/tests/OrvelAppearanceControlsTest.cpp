@@ -186,8 +186,8 @@ TEST_F(PickerTest, TextsInEachLanguage)
     };
     const Case cases[] = {
         {"en", "Icon & Accent Color",
-         "Update the app icon and the color of buttons, switches, and selected states together.",
-         "Amber icon color", "Ocean icon color", "Selected", "Not selected"},
+         "Update the app icon and the color of buttons, switches, and selected states together.", "Amber icon color",
+         "Ocean icon color", "Selected", "Not selected"},
         {"zh-Hans", "图标与高亮色", "同步更改应用图标，以及按钮、开关和选中状态的颜色。", "琥珀图标颜色",
          "海蓝图标颜色", "已选择", "未选择"},
         {"zh-Hant-TW", "圖示與強調色", "同步更改 App 圖示，以及按鈕、開關和選取狀態的顏色。", "琥珀圖示顏色",
@@ -225,9 +225,11 @@ TEST_F(PickerTest, RendersInLightAndDark)
         const auto tickTop = [](QWidget* tile) { return QPointF(tile->width() - 11 - 8, 28 - 5); };
         const QColor ocean = OrvelAccentPalette(OrvelAccentPalette::ocean).color();
         EXPECT_EQ(pixel(tiles[4], tickTop(tiles[4])).rgb(), ocean.rgb());
-        EXPECT_NE(pixel(tiles[5], tickTop(tiles[5])).rgb(), OrvelAccentPalette(OrvelAccentPalette::violet).color().rgb());
+        EXPECT_NE(pixel(tiles[5], tickTop(tiles[5])).rgb(),
+                  OrvelAccentPalette(OrvelAccentPalette::violet).color().rgb());
         // The icon, scaled down from 512, fills its 38-pixel square.
-        EXPECT_EQ(pixel(tiles[0], QPointF(11 + 19, 28)).rgb(), OrvelAccentPalette(OrvelAccentPalette::terracotta).color().rgb());
+        EXPECT_EQ(pixel(tiles[0], QPointF(11 + 19, 28)).rgb(),
+                  OrvelAccentPalette(OrvelAccentPalette::terracotta).color().rgb());
 
         // Text contrasts with the window in both schemes.
         const QLabel* title = picker->findChildren<QLabel*>().front();
@@ -235,7 +237,8 @@ TEST_F(PickerTest, RendersInLightAndDark)
         int brightest = 0;
         for (int y = title->y(); y < title->geometry().bottom(); ++y) {
             for (int x = title->x(); x < title->x() + 60; ++x) {
-                const int lightness = image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)).lightness();
+                const int lightness =
+                    image.pixelColor(static_cast<int>(x * ratio), static_cast<int>(y * ratio)).lightness();
                 darkest = std::min(darkest, lightness);
                 brightest = std::max(brightest, lightness);
             }
@@ -388,4 +391,3 @@ TEST(OrvelCircularProgressStyle, TurnsClockwiseOnceIn800Milliseconds)
         EXPECT_LT(std::min(off, 360 - off), 12) << "at " << c.ms << " ms the gap points to " << gap;
     }
 }
-

@@ -17,7 +17,10 @@ using namespace OrvelAppAppearance;
 
 namespace {
 
-OrvelMenu& engine() { return OrvelMenu::shared(); }
+OrvelMenu& engine()
+{
+    return OrvelMenu::shared();
+}
 
 void press(Qt::Key key)
 {

@@ -13,7 +13,10 @@ using namespace OrvelAppAppearance;
 
 namespace {
 
-QString marked(const QString& key) { return QStringLiteral("[") + key + QStringLiteral("]"); }
+QString marked(const QString& key)
+{
+    return QStringLiteral("[") + key + QStringLiteral("]");
+}
 
 struct Recording {
     QStringList keys;
@@ -41,7 +44,8 @@ TEST(StandardMenus, TitlesGoThroughTheTranslateFunction)
     Recording recording;
     OrvelEditingMenu::install(mainMenu, recording.translate());
     OrvelWindowMenu::install(mainMenu, recording.translate());
-    EXPECT_EQ(recording.keys, (QStringList{"编辑", "撤销", "重做", "剪切", "复制", "粘贴", "全选", "窗口", "关闭窗口"}));
+    EXPECT_EQ(recording.keys,
+              (QStringList{"编辑", "撤销", "重做", "剪切", "复制", "粘贴", "全选", "窗口", "关闭窗口"}));
 
     ASSERT_EQ(mainMenu.actions().size(), 2);
     QMenu* edit = mainMenu.actions()[0]->menu();

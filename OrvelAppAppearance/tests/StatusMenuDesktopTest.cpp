@@ -42,8 +42,7 @@ bool trayHostRuns(xcb_connection_t* connection)
     if (!atom) {
         return false;
     }
-    auto* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
+    auto* owner = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, atom->atom), nullptr);
     const bool runs = owner && owner->owner != XCB_WINDOW_NONE;
     std::free(owner);
     std::free(atom);

@@ -27,9 +27,9 @@ namespace {
 
 using Claim = platform::InstanceRegistry::Claim;
 using Failure = ZintorCore::ApplicationActivationFailure;
+using testing::Contains;
 using testing::ElementsAre;
 using testing::IsSupersetOf;
-using testing::Contains;
 using testing::Not;
 
 using Journal = std::vector<QString>;
@@ -76,7 +76,8 @@ protected:
         switches.prepend(QStringLiteral("/app/Pellix.app/bin/Pellix"));
         controller = std::make_unique<Zintor::AppController>(
             Zintor::DesktopServices{desktop.workspace(), windowServer, desktop.windowAccess(), std::move(keyThread),
-                                    layout, [this](std::function<void()> task) { mainQueue.push_back(std::move(task)); },
+                                    layout,
+                                    [this](std::function<void()> task) { mainQueue.push_back(std::move(task)); },
                                     scheduler, applier, loginItem, trust, registry, defaults},
             Zintor::LaunchContext{switches, launchedAsLoginItem});
         controller->journal = [this](const QString& step) { journal.push_back(step); };
@@ -100,7 +101,8 @@ protected:
 
     bool sendSuperTab()
     {
-        return keyboard->send({platform::KeyEventType::keyDown, 48, platform::KeyFlags::command, false}).value_or(false);
+        return keyboard->send({platform::KeyEventType::keyDown, 48, platform::KeyFlags::command, false})
+            .value_or(false);
     }
 
     Journal journal;
@@ -122,7 +124,8 @@ TEST_F(AppControllerTest, ANormalLaunchRunsItsStepsInOrderAndShowsTheSettings)
 {
     auto& app = launch();
     EXPECT_THAT(journal, ElementsAre("registry.claim", "instance.held", "applyApplicationIcon", "buildMenu",
-                                     "updater.startAutomaticChecks", "switcher.start", "refreshPermission", "permissionTimer.start", "showSettings"));
+                                     "updater.startAutomaticChecks", "switcher.start", "refreshPermission",
+                                     "permissionTimer.start", "showSettings"));
     ASSERT_NE(app.settingsWindow(), nullptr);
     EXPECT_TRUE(app.settingsWindow()->isVisible());
     EXPECT_TRUE(app.keyboard().isInstalled());
@@ -249,8 +252,10 @@ TEST_F(AppControllerTest, ActivationFailuresBecomeTheRuntimeMessage)
     const QString noWindow = QStringLiteral("应用已切换，但窗口未能打开，请重试。");
     auto& app = launch();
     const std::vector<std::pair<Failure, QString>> cases{
-        {Failure::requestRejected, notFront},     {Failure::windowRestoreFailed, noWindow},
-        {Failure::reopenFailed, noWindow},        {Failure::foregroundTimeout, notFront},
+        {Failure::requestRejected, notFront},
+        {Failure::windowRestoreFailed, noWindow},
+        {Failure::reopenFailed, noWindow},
+        {Failure::foregroundTimeout, notFront},
     };
     for (const auto& [failure, message] : cases) {
         app.preferences().setRuntimeError(QStringLiteral("earlier"));

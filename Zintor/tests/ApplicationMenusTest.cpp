@@ -24,7 +24,7 @@ struct Calls {
     Zintor::MenuActions actions()
     {
         return {[this] { log.push_back("showSettings"); }, [this] { log.push_back("toggleEnabled"); },
-            [this] { log.push_back("checkForUpdates"); }, [this] { log.push_back("quit"); }};
+                [this] { log.push_back("checkForUpdates"); }, [this] { log.push_back("quit"); }};
     }
 };
 
@@ -40,7 +40,7 @@ TEST(StatusMenu, ListsFiveEntriesWithOnlyQuitOnAKey)
     const QList<QAction*> items = status.menu->actions();
     ASSERT_EQ(items.size(), 5);
     const QStringList titles = {QStringLiteral("打开 Pellix"), QStringLiteral("暂停 / 恢复切换"),
-        QStringLiteral("检查更新…"), QString(), QStringLiteral("退出 Pellix")};
+                                QStringLiteral("检查更新…"), QString(), QStringLiteral("退出 Pellix")};
     for (int index = 0; index < items.size(); ++index) {
         EXPECT_EQ(items[index]->isSeparator(), index == 3);
         EXPECT_EQ(items[index]->text(), titles[index]);

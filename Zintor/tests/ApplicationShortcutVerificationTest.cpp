@@ -78,8 +78,9 @@ TEST(ApplicationShortcutVerification, PassesWhenCloseAndReopenWorkOnTime)
     EXPECT_DOUBLE_EQ(process.checks[0], 0.4);
     EXPECT_DOUBLE_EQ(process.checks[1], 0.65);
     EXPECT_DOUBLE_EQ(process.checks[2], 0.9);
-    EXPECT_EQ(process.output, QStringList{QStringLiteral(
-        "APP SHORTCUT VERIFY PASS: Command-W closes the window without quitting; Command-, opens settings")});
+    EXPECT_EQ(process.output,
+              QStringList{QStringLiteral(
+                  "APP SHORTCUT VERIFY PASS: Command-W closes the window without quitting; Command-, opens settings")});
     EXPECT_TRUE(process.errors.isEmpty());
     EXPECT_EQ(process.terminations, 1);
     EXPECT_EQ(process.failures, 0);
@@ -136,7 +137,8 @@ TEST(ApplicationShortcutVerification, KeysReachTheMainMenuAsCtrlEquivalents)
         const QKeySequence shortcut = ApplicationShortcutVerification::commandShortcut(QString::fromLatin1(key), code);
         return !shortcut.isEmpty() && OrvelAppAppearance::performKeyEquivalent(menu, shortcut);
     };
-    EXPECT_EQ(ApplicationShortcutVerification::commandShortcut(QStringLiteral("w"), 13), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(ApplicationShortcutVerification::commandShortcut(QStringLiteral("w"), 13),
+              QKeySequence(Qt::CTRL | Qt::Key_W));
     EXPECT_EQ(ApplicationShortcutVerification::commandShortcut(QStringLiteral(","), 43),
               QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_TRUE(ApplicationShortcutVerification::commandShortcut(QStringLiteral("w"), 43).isEmpty());

@@ -40,8 +40,8 @@ int main(int argc, char** argv)
         else if (command == "menubar")
             store.setShowsMenuBarIcon(value == "1");
         else if (command == "appearance")
-            store.setAppearance(
-                Zintor::appAppearanceFromRawValue(QString::fromStdString(value)).value_or(Zintor::AppAppearance::system));
+            store.setAppearance(Zintor::appAppearanceFromRawValue(QString::fromStdString(value))
+                                    .value_or(Zintor::AppAppearance::system));
     };
     std::string pending;
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -110,7 +110,10 @@ class AppearanceAuditProcess : public ::testing::Test {
 protected:
     QString evidence() const { return sandbox_.path("tmp") + QStringLiteral("/evidence"); }
     QString settingsFile() const { return sandbox_.path("config") + QStringLiteral("/Pellix/com.corvane.zintor.json"); }
-    QStringList audit() const { return {QStringLiteral("--verify-dark-theme"), QStringLiteral("--evidence-dir"), evidence()}; }
+    QStringList audit() const
+    {
+        return {QStringLiteral("--verify-dark-theme"), QStringLiteral("--evidence-dir"), evidence()};
+    }
 
     void expectNoSuiteLeft() const
     {
@@ -144,15 +147,17 @@ TEST_F(AppearanceAuditProcess, EveryApplicationSceneIsCapturedInEachSchemeAndThe
     QStringList expected;
     for (const char* scheme : {"light", "dark", "light-restored"}) {
         for (const char* scene : {"settings-top", "status-menu", "settings-bottom", "switcher", "error-dialog"}) {
-            expected.append(QStringLiteral("SCREENSHOT: %1/%2-%3.png").arg(evidence(), QLatin1String(scene), QLatin1String(scheme)));
+            expected.append(QStringLiteral("SCREENSHOT: %1/%2-%3.png")
+                                .arg(evidence(), QLatin1String(scene), QLatin1String(scheme)));
         }
     }
     EXPECT_EQ(lines(pellix.output()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 
     QFile summary(evidence() + QStringLiteral("/summary.json"));
     ASSERT_TRUE(summary.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QJsonDocument::fromJson(summary.readAll()).object().value(QStringLiteral("status")).toString().toStdString(),
-              "passed");
+    EXPECT_EQ(
+        QJsonDocument::fromJson(summary.readAll()).object().value(QStringLiteral("status")).toString().toStdString(),
+        "passed");
     QFile after(settingsFile());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), userSettings);
@@ -163,7 +168,8 @@ TEST_F(AppearanceAuditProcess, WithNoOtherApplicationTheSwitcherSceneFails)
 {
     Pellix pellix(sandbox_, audit());
     EXPECT_EQ(pellix.waitForExit(60000), 1);
-    EXPECT_TRUE(pellix.errorOutput().contains(QStringLiteral("PellixAppearance"))) << pellix.errorOutput().toStdString();
+    EXPECT_TRUE(pellix.errorOutput().contains(QStringLiteral("PellixAppearance")))
+        << pellix.errorOutput().toStdString();
     expectNoSuiteLeft();
 }
 
@@ -186,9 +192,11 @@ TEST(DiagnosticModesProcess, ThePreviewCapturesTheOpenSwitchPanel)
     ASSERT_TRUE(alpha);
     ASSERT_TRUE(bravo);
     const QString path = sandbox.path("tmp") + QStringLiteral("/panel.png");
-    Pellix pellix(sandbox, {QStringLiteral("--preview"), QStringLiteral("--dark"), QStringLiteral("--panel-screenshot"), path});
+    Pellix pellix(sandbox,
+                  {QStringLiteral("--preview"), QStringLiteral("--dark"), QStringLiteral("--panel-screenshot"), path});
     QImage image;
-    ASSERT_TRUE(processEventsUntil([&] { return image.load(path); }, statusDeadline)) << "no picture at " << path.toStdString();
+    ASSERT_TRUE(processEventsUntil([&] { return image.load(path); }, statusDeadline))
+        << "no picture at " << path.toStdString();
     EXPECT_TRUE(pellix.running());
     pellix.stop();
 

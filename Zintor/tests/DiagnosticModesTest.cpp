@@ -18,8 +18,8 @@
 
 namespace {
 
-using Zintor::DiagnosticOptions;
 using platform::WindowAppearance;
+using Zintor::DiagnosticOptions;
 
 QStringList command(std::initializer_list<const char*> switches)
 {
@@ -48,8 +48,8 @@ TEST(DiagnosticOptions, ReadsWholeSwitchesAndTheirPaths)
     // Last, with no path after it: nothing is asked.
     EXPECT_FALSE(DiagnosticOptions::from(command({"--settings-screenshot"})).settingsScreenshot);
     // "--x=y" is neither the switch nor its path.
-    const DiagnosticOptions joined = DiagnosticOptions::from(
-        command({"--settings-screenshot=f.png", "--preview=1", "--panel-screenshot=p.png", "--verify-app-shortcuts=1"}));
+    const DiagnosticOptions joined = DiagnosticOptions::from(command(
+        {"--settings-screenshot=f.png", "--preview=1", "--panel-screenshot=p.png", "--verify-app-shortcuts=1"}));
     EXPECT_FALSE(joined.settingsScreenshot);
     EXPECT_FALSE(joined.preview);
     EXPECT_FALSE(joined.panelScreenshot);
@@ -94,9 +94,13 @@ TEST(DiagnosticScreenshots, SettingsShowsAfterOneSecondAndCapturesHalfASecondLat
     platform::ManualScheduler scheduler;
     QObject owner;
     std::vector<Recorded> steps;
-    const auto options = DiagnosticOptions::from(command({"--settings-screenshot", "/tmp/s.png", "--settings-scroll-bottom"}));
-    Zintor::scheduleSettingsScreenshot(options, scheduler, &owner,
-        [&] { steps.push_back({scheduler.now(), QStringLiteral("show")}); },
+    const auto options =
+        DiagnosticOptions::from(command({"--settings-screenshot", "/tmp/s.png", "--settings-scroll-bottom"}));
+    Zintor::scheduleSettingsScreenshot(
+        options, scheduler, &owner,
+        [&] {
+            steps.push_back({scheduler.now(), QStringLiteral("show")});
+        },
         [&](const QString& path, bool toBottom) {
             steps.push_back({scheduler.now(), path + (toBottom ? QStringLiteral(" bottom") : QStringLiteral(" top"))});
         });
@@ -113,15 +117,17 @@ TEST(DiagnosticScreenshots, NothingIsScheduledWithoutAPathOrPreviewAndNothingRun
     platform::ManualScheduler scheduler;
     int calls = 0;
     QObject owner;
-    Zintor::scheduleSettingsScreenshot(DiagnosticOptions::from(command({"--settings-screenshot"})), scheduler, &owner,
-        [&] { ++calls; }, [&](const QString&, bool) { ++calls; });
+    Zintor::scheduleSettingsScreenshot(
+        DiagnosticOptions::from(command({"--settings-screenshot"})), scheduler, &owner, [&] { ++calls; },
+        [&](const QString&, bool) { ++calls; });
     Zintor::schedulePanelScreenshot(DiagnosticOptions::from(command({"--panel-screenshot", "/tmp/p.png"})), scheduler,
-        &owner, [&](const QString&) { ++calls; });
+                                    &owner, [&](const QString&) { ++calls; });
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 
     auto gone = std::make_unique<QObject>();
-    Zintor::scheduleSettingsScreenshot(DiagnosticOptions::from(command({"--settings-screenshot", "/tmp/s.png"})),
-        scheduler, gone.get(), [&] { ++calls; }, [&](const QString&, bool) { ++calls; });
+    Zintor::scheduleSettingsScreenshot(
+        DiagnosticOptions::from(command({"--settings-screenshot", "/tmp/s.png"})), scheduler, gone.get(),
+        [&] { ++calls; }, [&](const QString&, bool) { ++calls; });
     scheduler.advance(1.2);
     EXPECT_EQ(calls, 1);
     gone.reset();
@@ -135,7 +141,9 @@ TEST(DiagnosticScreenshots, PanelCapturesHalfASecondAfterTheSessionOpened)
     QObject owner;
     std::vector<Recorded> captures;
     Zintor::schedulePanelScreenshot(DiagnosticOptions::from(command({"--preview", "--panel-screenshot", "/tmp/p.png"})),
-        scheduler, &owner, [&](const QString& path) { captures.push_back({scheduler.now(), path}); });
+                                    scheduler, &owner, [&](const QString& path) {
+                                        captures.push_back({scheduler.now(), path});
+                                    });
     scheduler.advance(0.49);
     EXPECT_TRUE(captures.empty());
     scheduler.advance(1);
@@ -239,14 +247,15 @@ TEST(ApplicationAuditScenes, SettingsTopAndBottomThenTheSwitcherAndTheErrorDialo
     sessionOpens = false;
     const SceneRun noSession = runScene(scenes[2]);
     EXPECT_FALSE(noSession.shown);
-    EXPECT_EQ(noSession.failure, QStringLiteral("The operation couldn\u2019t be completed. (PellixAppearance error 1.)"));
+    EXPECT_EQ(noSession.failure,
+              QStringLiteral("The operation couldn\u2019t be completed. (PellixAppearance error 1.)"));
 }
 
 TEST(ApplicationAuditScenes, ASessionWithoutAVisiblePanelFails)
 {
     QWidget panel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    auto scenes = Zintor::applicationAuditScenes({
-        [] {}, [] {}, [] { return nullptr; }, [] { return true; }, [&] { return &panel; }});
+    auto scenes = Zintor::applicationAuditScenes(
+        {[] {}, [] {}, [] { return nullptr; }, [] { return true; }, [&] { return &panel; }});
     EXPECT_EQ(runScene(scenes[2]).failure, Zintor::switcherSceneFailure());
 }
 

@@ -72,7 +72,8 @@ protected:
         keyboard.focus(target);
         ASSERT_TRUE(window->waitForLine("focus-in " + std::to_string(target)));
 
-        tap = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(PELLIX_KEY_GUARD), layout, queue.poster());
+        tap = std::make_unique<Zintor::KeyboardTap>(platform::makeKeyEventThread(PELLIX_KEY_GUARD), layout,
+                                                    queue.poster());
         tap->onInput = [this](const Gesture::Action& action) {
             inputs.push_back(action);
             // A switcher with something to show: Tab opens, Escape and the release close.
@@ -137,8 +138,8 @@ TEST_F(KeyboardTapDesktopTest, SuperTabIsSwallowedAndSuperPassesOn)
     ASSERT_TRUE(waitForInputs(4));
     settle();
 
-    EXPECT_EQ(inputs, (std::vector<Gesture::Action>{
-                          Gesture::Tab{false}, Gesture::Release{}, Gesture::Tab{true}, Gesture::Release{}}));
+    EXPECT_EQ(inputs, (std::vector<Gesture::Action>{Gesture::Tab{false}, Gesture::Release{}, Gesture::Tab{true},
+                                                    Gesture::Release{}}));
     EXPECT_TRUE(windowReceived(superL));
     EXPECT_TRUE(windowReceived(shiftL));
     EXPECT_FALSE(windowReceived(tab));
@@ -223,8 +224,7 @@ TEST_F(KeyboardTapDesktopTest, AnotherProgramOwningSuperTabRefusesTheTap)
 {
     Keyboard rival;
     const xcb_keycode_t tabKey = rival.keycode(tab);
-    xcb_grab_key(rival.connection(), 1, rival.root(), XCB_MOD_MASK_4, tabKey, XCB_GRAB_MODE_ASYNC,
-        XCB_GRAB_MODE_ASYNC);
+    xcb_grab_key(rival.connection(), 1, rival.root(), XCB_MOD_MASK_4, tabKey, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     rival.roundTrip();
     EXPECT_FALSE(tap->start());
     EXPECT_FALSE(tap->isInstalled());
@@ -240,7 +240,7 @@ TEST_F(KeyboardTapDesktopTest, WithoutItsKeyGuardThereIsNoTap)
 {
     tap.reset();
     Zintor::KeyboardTap unguarded(platform::makeKeyEventThread("/nonexistent/pellix-key-guard"), layout,
-        queue.poster());
+                                  queue.poster());
     EXPECT_FALSE(unguarded.start());
     EXPECT_FALSE(unguarded.isInstalled());
     // Nothing is grabbed: Super+Tab goes on to the window.

@@ -24,8 +24,14 @@ KeyEvent down(std::int64_t code, std::uint64_t flags = 0, bool repeat = false)
 {
     return {KeyEventType::keyDown, code, flags, repeat};
 }
-KeyEvent up(std::int64_t code) { return {KeyEventType::keyUp, code, 0, false}; }
-KeyEvent flags(std::int64_t code, std::uint64_t flags) { return {KeyEventType::flagsChanged, code, flags, false}; }
+KeyEvent up(std::int64_t code)
+{
+    return {KeyEventType::keyUp, code, 0, false};
+}
+KeyEvent flags(std::int64_t code, std::uint64_t flags)
+{
+    return {KeyEventType::flagsChanged, code, flags, false};
+}
 
 // A layout the test can switch, to see when the tap reads it.
 class SwitchableLayout final : public platform::KeyboardLayoutSource {
@@ -45,8 +51,8 @@ protected:
     {
         auto thread = std::make_unique<platform::SimulatedKeyEventThread>();
         keyboard = thread.get();
-        tap = std::make_unique<Zintor::KeyboardTap>(std::move(thread), layout,
-            [this](std::function<void()> task) { mainQueue.push_back(std::move(task)); });
+        tap = std::make_unique<Zintor::KeyboardTap>(
+            std::move(thread), layout, [this](std::function<void()> task) { mainQueue.push_back(std::move(task)); });
         tap->onInput = [this](const Gesture::Action& action) {
             inputs.push_back(action);
             return true;

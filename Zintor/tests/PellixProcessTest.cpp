@@ -63,8 +63,10 @@ TEST(PellixProcessTest, WithoutADisplayTheUpdaterModesRunAndANormalLaunchSaysWha
 {
     Sandbox sandbox;
     Pellix archiveCheck(sandbox,
-        {QStringLiteral("--verify-update-archive"), sandbox.path("tmp") + QStringLiteral("/missing.zip"),
-         QStringLiteral("1.0.0"), QStringLiteral("1"), QString(64, u'0')}, false);
+                        {QStringLiteral("--verify-update-archive"),
+                         sandbox.path("tmp") + QStringLiteral("/missing.zip"), QStringLiteral("1.0.0"),
+                         QStringLiteral("1"), QString(64, u'0')},
+                        false);
     EXPECT_EQ(archiveCheck.waitForExit(), 1);
     const QString archiveError = archiveCheck.errorOutput();
     EXPECT_TRUE(archiveError.startsWith(QStringLiteral("UPDATE VERIFY FAILED"))) << archiveError.toStdString();
@@ -125,9 +127,9 @@ TEST(PellixProcessTest, TheUpdateHelperEndsWithZeroWithoutADisplay)
     ASSERT_TRUE(gone.waitForFinished(5000));
 
     Pellix helper(sandbox,
-        {QStringLiteral("--orvel-update-helper"), sandbox.path("home") + QStringLiteral("/Applications/Pellix.app"),
-         QString::number(gonePid)},
-        false, staged + QStringLiteral("/bin/Pellix"));
+                  {QStringLiteral("--orvel-update-helper"),
+                   sandbox.path("home") + QStringLiteral("/Applications/Pellix.app"), QString::number(gonePid)},
+                  false, staged + QStringLiteral("/bin/Pellix"));
     EXPECT_EQ(helper.waitForExit(30000), 0);
     EXPECT_FALSE(helper.errorOutput().contains(QStringLiteral("display")));
 }
@@ -232,9 +234,9 @@ bool showsADrawing(const QRect& place)
     pellix::testing::XTestKeyboard display;
     xcb_get_image_reply_t* image = xcb_get_image_reply(
         display.connection(),
-        xcb_get_image(display.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, display.root(), static_cast<std::int16_t>(place.x()),
-                      static_cast<std::int16_t>(place.y()), static_cast<std::uint16_t>(place.width()),
-                      static_cast<std::uint16_t>(place.height()), ~0u),
+        xcb_get_image(display.connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, display.root(),
+                      static_cast<std::int16_t>(place.x()), static_cast<std::int16_t>(place.y()),
+                      static_cast<std::uint16_t>(place.width()), static_cast<std::uint16_t>(place.height()), ~0u),
         nullptr);
     if (!image) {
         return false;

@@ -20,7 +20,8 @@ TEST(PellixUpdateConfiguration, IsPellixsOwnChannel)
     const auto pinned = [&](OrvelPinnedKey::Role role) {
         return std::ranges::any_of(pellix.pinnedKeys, [&](const OrvelPinnedKey& key) { return key.role == role; });
     };
-    EXPECT_EQ(pellix.isEnabled, pinned(OrvelPinnedKey::Role::applicationSigning) && pinned(OrvelPinnedKey::Role::release));
+    EXPECT_EQ(pellix.isEnabled,
+              pinned(OrvelPinnedKey::Role::applicationSigning) && pinned(OrvelPinnedKey::Role::release));
     ASSERT_TRUE(pellix.manifestURL.isValid());
     EXPECT_EQ(pellix.manifestURL.scheme(), QStringLiteral("https"));
     EXPECT_FALSE(pellix.manifestURL.host().isEmpty());

@@ -46,15 +46,15 @@ public:
         auto thread = std::make_unique<platform::SimulatedKeyEventThread>();
         keyboardThread = thread.get();
         keyboard = std::make_unique<Zintor::KeyboardTap>(std::move(thread), layout, [](std::function<void()>) {});
-        preferences = std::make_unique<Zintor::Preferences>(
-            std::make_shared<platform::MemoryDefaultsStore>(), applier, loginItem, std::filesystem::path());
-        supervisor = std::make_unique<Zintor::PermissionSupervisor>(Zintor::PermissionSupervisor::Pieces{
-            [this] {
-                ++trustQuestions;
-                return trusted;
-            },
-            [this] { return conflict; }, *keyboard, *preferences, scheduler, [this] { ++dismissals; },
-            [this](bool on) { mark = on; }});
+        preferences = std::make_unique<Zintor::Preferences>(std::make_shared<platform::MemoryDefaultsStore>(), applier,
+                                                            loginItem, std::filesystem::path());
+        supervisor = std::make_unique<Zintor::PermissionSupervisor>(
+            Zintor::PermissionSupervisor::Pieces{[this] {
+                                                     ++trustQuestions;
+                                                     return trusted;
+                                                 },
+                                                 [this] { return conflict; }, *keyboard, *preferences, scheduler,
+                                                 [this] { ++dismissals; }, [this](bool on) { mark = on; }});
     }
 
     void arrangeTap(Tap tap)
@@ -100,7 +100,10 @@ struct Row {
     bool listening;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SupervisionTable : public ::testing::TestWithParam<Row> {};
 
@@ -134,34 +137,31 @@ TEST_P(SupervisionTable, StartsOrStopsTheTapAndPublishesWhatItFound)
     EXPECT_EQ(world.keyboardThread->isEnabled(), row.listening);
     EXPECT_EQ(world.preferences->trusted(), row.trusted);
     EXPECT_EQ(world.preferences->conflictingApp(),
-        row.conflicting ? std::optional(QStringLiteral("Brevox")) : std::nullopt);
+              row.conflicting ? std::optional(QStringLiteral("Brevox")) : std::nullopt);
     EXPECT_EQ(world.mark, row.enabled);
     EXPECT_EQ(world.supervisor->lastPermission(), row.trusted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examination, SupervisionTable,
+INSTANTIATE_TEST_SUITE_P(
+    Examination, SupervisionTable,
     ::testing::Values(
         // name, last trust, trusted, enabled, conflict, tap before, start works
         //   -> created, stopped, dismissals, error, listening
-        Row{"FirstWithoutTrustStopsTheTapItNeverStarted", std::nullopt, false, true, false, Tap::none, true,
-            false, true, 1, false, false},
+        Row{"FirstWithoutTrustStopsTheTapItNeverStarted", std::nullopt, false, true, false, Tap::none, true, false,
+            true, 1, false, false},
         Row{"FirstTrustedStarts", std::nullopt, true, true, false, Tap::none, true, true, true, 0, false, true},
         Row{"TrustGrantedStarts", false, true, true, false, Tap::none, true, true, true, 0, false, true},
         Row{"ListeningStaysAsItIs", true, true, true, false, Tap::listening, true, false, false, 0, false, true},
         Row{"ADisabledTapIsRebuilt", true, true, true, false, Tap::disabled, true, true, true, 0, false, true},
-        Row{"RefusedTapPublishesTheMessage", true, true, true, false, Tap::none, false, false, true, 1, true,
-            false},
+        Row{"RefusedTapPublishesTheMessage", true, true, true, false, Tap::none, false, false, true, 1, true, false},
         Row{"TrustWithdrawnStops", true, false, true, false, Tap::listening, true, false, true, 1, false, false},
         Row{"SwitchedOffStops", true, true, false, false, Tap::listening, true, false, true, 1, false, false},
         Row{"AConflictStops", true, true, true, true, Tap::listening, true, false, true, 1, false, false},
-        Row{"ADisabledTapIsStoppedToo", true, true, false, false, Tap::disabled, true, false, true, 1, false,
-            false},
-        Row{"StoppedAndUnchangedDoesNothing", true, true, false, false, Tap::none, true, false, false, 0, false,
-            false},
+        Row{"ADisabledTapIsStoppedToo", true, true, false, false, Tap::disabled, true, false, true, 1, false, false},
+        Row{"StoppedAndUnchangedDoesNothing", true, true, false, false, Tap::none, true, false, false, 0, false, false},
         Row{"UntrustedAndUnchangedDoesNothing", false, false, true, false, Tap::none, true, false, false, 0, false,
             false},
-        Row{"TrustChangedStopsOnceMore", false, true, false, false, Tap::none, true, false, true, 1, false,
-            false}),
+        Row{"TrustChangedStopsOnceMore", false, true, false, false, Tap::none, true, false, true, 1, false, false}),
     [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 TEST(Supervision, TheTimerExaminesEveryTwoSecondsUntilStopped)
@@ -217,9 +217,9 @@ public:
     RunningBundle(const QString& executable, const std::string& display, bool launchedThroughShell = false)
     {
         const std::string path = executable.toStdString();
-        std::vector<std::string> arguments = launchedThroughShell
-            ? std::vector<std::string>{"/bin/sh", "-c", "read line; exec \"$0\" 60", path}
-            : std::vector<std::string>{path, "60"};
+        std::vector<std::string> arguments =
+            launchedThroughShell ? std::vector<std::string>{"/bin/sh", "-c", "read line; exec \"$0\" 60", path}
+                                 : std::vector<std::string>{path, "60"};
         std::vector<char*> argv;
         for (std::string& each : arguments)
             argv.push_back(each.data());
@@ -296,7 +296,7 @@ TEST(ConflictingSwitcher, MatchesTheBundleFolderInAnyCaseAndAlwaysYieldsAName)
         {QStringLiteral("BrevoxHelper.app"), named, std::nullopt},
         {QStringLiteral("Other.app"), named, std::nullopt},
         {QStringLiteral("Brevox.app.d/Brevox.app"), QStringLiteral(R"({"CFBundleExecutable": "bin/other"})"),
-            std::nullopt},
+         std::nullopt},
     };
     for (const Case& each : cases) {
         QTemporaryDir place(root.filePath(QStringLiteral("XXXXXX")));
@@ -327,13 +327,16 @@ TEST(ConflictingSwitcher, TheOldestOneOnThisDesktopIsFoundAsProcessesComeAndGo)
     QTemporaryDir older(QDir::temp().filePath(QStringLiteral("XXXXXX")));
     QTemporaryDir newer(QDir::temp().filePath(QStringLiteral("XXXXXX")));
     QTemporaryDir other(QDir::temp().filePath(QStringLiteral("XXXXXX")));
-    const QString first = makeBundle(older, QStringLiteral("PellixScanTest.app"),
-        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
+    const QString first =
+        makeBundle(older, QStringLiteral("PellixScanTest.app"),
+                   QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Older"})"));
     const QString second = makeBundle(newer, QStringLiteral("pellixscantest.APP"),
-        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
-    const QString third = makeBundle(other, QStringLiteral("PellixScanTest.app"),
-        QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Elsewhere"})"));
-    Zintor::ConflictingSwitcherScan scan(scanned, platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt});
+                                      QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    const QString third =
+        makeBundle(other, QStringLiteral("PellixScanTest.app"),
+                   QStringLiteral(R"({"CFBundleExecutable": "bin/switcher", "CFBundleName": "Elsewhere"})"));
+    Zintor::ConflictingSwitcherScan scan(scanned,
+                                         platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt});
     EXPECT_EQ(scan.find(), std::nullopt);
 
     const RunningBundle onAnotherDisplay(third, elsewhere);
@@ -351,8 +354,10 @@ TEST(ConflictingSwitcher, TheOldestOneOnThisDesktopIsFoundAsProcessesComeAndGo)
     ASSERT_TRUE(waitUntilExecuting(youngest.pid(), second));
     EXPECT_EQ(scan.find(), QStringLiteral("Older"));
     // A new scan finds the same at its first look.
-    EXPECT_EQ(Zintor::ConflictingSwitcherScan(scanned, platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt}).find(),
-        QStringLiteral("Older"));
+    EXPECT_EQ(Zintor::ConflictingSwitcherScan(scanned,
+                                              platform::DesktopSession{QByteArray::fromStdString(here), std::nullopt})
+                  .find(),
+              QStringLiteral("Older"));
 
     oldest.end();
     EXPECT_EQ(scan.find(), QStringLiteral("pellixscantest"));
@@ -371,7 +376,8 @@ TEST(ConflictingSwitcher, TheOldestOneOnThisDesktopIsFoundAsProcessesComeAndGo)
 TEST(Supervision, ANamelessConflictingSwitcherKeepsTheTapStopped)
 {
     QTemporaryDir root;
-    const QString executable = makeBundle(root, QStringLiteral("brevox.app"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
+    const QString executable =
+        makeBundle(root, QStringLiteral("brevox.app"), QStringLiteral(R"({"CFBundleExecutable": "bin/switcher"})"));
     Supervision world;
     world.supervisor = std::make_unique<Zintor::PermissionSupervisor>(Zintor::PermissionSupervisor::Pieces{
         [] { return true; }, [&] { return Zintor::conflictingSwitcherName(executable); }, *world.keyboard,

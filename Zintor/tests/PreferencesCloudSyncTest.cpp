@@ -59,20 +59,19 @@ public:
     using Preferences::Preferences;
 
 protected:
-    std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> makeCloudMonitor(
-        const fs::path& file, std::function<void()> onChange) override
+    std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor>
+    makeCloudMonitor(const fs::path& file, std::function<void()> onChange) override
     {
         const fs::path sealed = file.parent_path().parent_path() / "sealed";
         fs::create_directories(sealed);
         fs::permissions(sealed, fs::perms::none);
         return std::make_unique<MacConfiguration::SecureConfigurationFileMonitor>(sealed / "config.json",
-                                                                                 std::move(onChange));
+                                                                                  std::move(onChange));
     }
 };
 
 struct CloudSyncFixture : ::testing::Test {
-    template <typename Store = Preferences>
-    Store& make(const fs::path& root)
+    template <typename Store = Preferences> Store& make(const fs::path& root)
     {
         auto made = std::make_unique<Store>(defaults, applier, loginItem, root);
         made->startCloudSync();  // as the one running copy does at launch
@@ -89,7 +88,10 @@ struct CloudSyncFixture : ::testing::Test {
     Preferences& make() { return make(root); }
 
     // Runs the event loop until a reload has applied what the file holds.
-    bool reloaded(int count) { return pellix::testing::processEventsUntil([&] { return reloads >= count; }); }
+    bool reloaded(int count)
+    {
+        return pellix::testing::processEventsUntil([&] { return reloads >= count; });
+    }
 
     QTemporaryDir drive;
     fs::path root = QFile::encodeName(drive.path()).toStdString();

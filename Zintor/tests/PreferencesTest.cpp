@@ -27,10 +27,7 @@ using Log = std::vector<std::string>;
 // Defaults that note every write in the shared log.
 class LoggingDefaults final : public platform::MemoryDefaultsStore {
 public:
-    explicit LoggingDefaults(Log& log)
-        : log_(log)
-    {
-    }
+    explicit LoggingDefaults(Log& log) : log_(log) {}
     void setValue(const QString& key, const QVariant& value) override
     {
         log_.push_back("write " + key.toStdString() + "=" + value.toString().toStdString());
@@ -51,10 +48,8 @@ class LoggingPreferences final : public Preferences {
 public:
     LoggingPreferences(std::shared_ptr<platform::DefaultsStore> defaults, platform::AppearanceApplier& applier,
                        platform::LoginItem& loginItem, Log& log)
-        : Preferences(std::move(defaults), applier, loginItem, {})
-        , log_(log)
-    {
-    }
+        : Preferences(std::move(defaults), applier, loginItem, {}), log_(log)
+    {}
 
 protected:
     void persistCloudIfEnabled() override { log_.push_back("persist"); }
@@ -75,8 +70,9 @@ struct PreferencesFixture : ::testing::Test {
         QObject::connect(preferences.get(), &Preferences::showsMenuBarIconChanged, [this] {
             log.push_back(std::string("publish menu bar=") + (preferences->showsMenuBarIcon() ? "true" : "false"));
         });
-        QObject::connect(preferences.get(), &Preferences::appearanceChanged,
-                         [this] { log.push_back("publish appearance=" + rawValue(preferences->appearance()).toStdString()); });
+        QObject::connect(preferences.get(), &Preferences::appearanceChanged, [this] {
+            log.push_back("publish appearance=" + rawValue(preferences->appearance()).toStdString());
+        });
         return *preferences;
     }
 

@@ -51,7 +51,8 @@ TEST(SettingsCardsDesktop, PointerClicksChangeTheSettings)
     clickTheCentreOf(input, *segments->segment(Zintor::AppAppearance::dark));
     ASSERT_TRUE(processEventsUntil([&] { return preferences.appearance() == Zintor::AppAppearance::dark; }));
     EXPECT_TRUE(segments->segment(Zintor::AppAppearance::dark)->isChecked());
-    EXPECT_EQ(parts.settingsApplier.applied(), std::vector<platform::WindowAppearance>{platform::WindowAppearance::dark});
+    EXPECT_EQ(parts.settingsApplier.applied(),
+              std::vector<platform::WindowAppearance>{platform::WindowAppearance::dark});
 }
 
 }  // namespace

@@ -67,17 +67,32 @@ TEST(PermissionCardState, FollowsConflictThenErrorThenState)
         PermissionTrailing trailing;
     };
     const Case cases[] = {
-        {false, false, {}, {}, QStringLiteral("还差一步，开启辅助功能"), QStringLiteral("授权后即可接管快捷键，不记录文字输入。"),
+        {false,
+         false,
+         {},
+         {},
+         QStringLiteral("还差一步，开启辅助功能"),
+         QStringLiteral("授权后即可接管快捷键，不记录文字输入。"),
          PermissionTrailing::grantButton},
         {true, false, {}, {}, paused, QStringLiteral("开启应用切换后，即可使用快捷键。"), PermissionTrailing::idleDot},
         {true, false, {}, tapFailed, paused, tapFailed, PermissionTrailing::idleDot},
-        {true, true, {}, {}, QStringLiteral("准备就绪"), QStringLiteral("按下 ⌘ Tab，试试你的第一个字母。"),
+        {true,
+         true,
+         {},
+         {},
+         QStringLiteral("准备就绪"),
+         QStringLiteral("按下 ⌘ Tab，试试你的第一个字母。"),
          PermissionTrailing::readyDot},
         // A name is inserted as it is, placeholders and all, and outranks an error.
         {false, false, QStringLiteral("50%@ %1"), tapFailed, QStringLiteral("另一个切换器正在运行"),
          QStringLiteral("请先退出 50%@ %1，避免快捷键被重复处理。"), PermissionTrailing::grantButton},
-        {true, true, QStringLiteral("Brevox"), {}, QStringLiteral("另一个切换器正在运行"),
-         QStringLiteral("请先退出 Brevox，避免快捷键被重复处理。"), PermissionTrailing::idleDot},
+        {true,
+         true,
+         QStringLiteral("Brevox"),
+         {},
+         QStringLiteral("另一个切换器正在运行"),
+         QStringLiteral("请先退出 Brevox，避免快捷键被重复处理。"),
+         PermissionTrailing::idleDot},
     };
     for (const Case& c : cases) {
         PreferencesSnapshot snapshot;
@@ -143,8 +158,7 @@ public:
     CountingPreferences(std::shared_ptr<platform::DefaultsStore> defaults, platform::AppearanceApplier& applier,
                         platform::LoginItem& loginItem, std::filesystem::path cloudDrive)
         : Preferences(std::move(defaults), applier, loginItem, std::move(cloudDrive))
-    {
-    }
+    {}
     int cloudWrites = 0;
 
 protected:
@@ -190,10 +204,8 @@ struct FakeUpdater {
 class LongTranslation final : public QTranslator {
 public:
     LongTranslation(QString source, QString translation)
-        : source_(std::move(source))
-        , translation_(std::move(translation))
-    {
-    }
+        : source_(std::move(source)), translation_(std::move(translation))
+    {}
     bool isEmpty() const override { return false; }
     QString translate(const char*, const char* source, const char*, int) const override
     {
@@ -233,8 +245,7 @@ protected:
         QApplication::processEvents();
     }
 
-    template <typename Widget = QWidget>
-    Widget& part(const char* name)
+    template <typename Widget = QWidget> Widget& part(const char* name)
     {
         auto* widget = host->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -256,8 +267,7 @@ protected:
     int writes() const
     {
         return defaults->writes + preferences->cloudWrites + loginItem.registerCalls() + loginItem.unregisterCalls() +
-               hookCalls + static_cast<int>(applier.applied().size()) +
-               static_cast<int>(updater.switchWrites.size());
+               hookCalls + static_cast<int>(applier.applied().size()) + static_cast<int>(updater.switchWrites.size());
     }
 
     QTemporaryDir missingCloudDrive;
@@ -265,8 +275,8 @@ protected:
     platform::RecordingAppearanceApplier applier;
     platform::SimulatedLoginItem loginItem;
     std::unique_ptr<CountingPreferences> preferences = [this] {
-        auto store = std::make_unique<CountingPreferences>(defaults, applier, loginItem,
-                                                           missingCloudDrive.filePath(QStringLiteral("absent")).toStdString());
+        auto store = std::make_unique<CountingPreferences>(
+            defaults, applier, loginItem, missingCloudDrive.filePath(QStringLiteral("absent")).toStdString());
         store->onEnabledChanged = [this] { ++hookCalls; };
         store->onMenuBarVisibilityChanged = [this] { ++hookCalls; };
         return store;
@@ -415,7 +425,8 @@ TEST_F(SettingsCardsTest, SwitchesAskTheStoreAndShowWhatItHolds)
     click(sync);
     EXPECT_FALSE(preferences->iCloudSyncEnabled());
     EXPECT_FALSE(sync.isChecked());
-    EXPECT_EQ(rows->subtitle(SettingRow::cloudSync)->text(), QStringLiteral("未找到 iCloud Drive，请先在系统设置中开启"));
+    EXPECT_EQ(rows->subtitle(SettingRow::cloudSync)->text(),
+              QStringLiteral("未找到 iCloud Drive，请先在系统设置中开启"));
 }
 
 TEST_F(SettingsCardsTest, ASwitchTheSettingsFileRefusesSpringsBackWithALineUnderItsRow)
@@ -423,8 +434,9 @@ TEST_F(SettingsCardsTest, ASwitchTheSettingsFileRefusesSpringsBackWithALineUnder
     QTemporaryDir config;
     const QString path = config.filePath(QStringLiteral("Pellix/com.corvane.zintor.json"));
     ASSERT_TRUE(QDir().mkpath(path));  // a folder where the settings file belongs
-    preferences = std::make_unique<CountingPreferences>(std::make_shared<platform::JsonDefaultsStore>(path), applier,
-                                                        loginItem, missingCloudDrive.filePath(QStringLiteral("absent")).toStdString());
+    preferences =
+        std::make_unique<CountingPreferences>(std::make_shared<platform::JsonDefaultsStore>(path), applier, loginItem,
+                                              missingCloudDrive.filePath(QStringLiteral("absent")).toStdString());
     build();
     const auto lineShown = [&](SettingRow row) { return rows->unsavedLine(row)->isVisibleTo(host.get()); };
     for (const SettingRow row : {SettingRow::enabled, SettingRow::menuBarIcon}) {
@@ -540,8 +552,8 @@ TEST_F(SettingsCardsTest, OnlyKeyboardFocusShowsTheRing)
     SettingSwitch& control = rowSwitch(SettingRow::menuBarIcon);
     control.clearFocus();
     const QImage unfocused = control.grab().toImage();
-    for (const Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason,
-                                         Qt::TabFocusReason}) {
+    for (const Qt::FocusReason reason :
+         {Qt::ActiveWindowFocusReason, Qt::MouseFocusReason, Qt::OtherFocusReason, Qt::TabFocusReason}) {
         control.setFocus(reason);
         ASSERT_TRUE(control.hasFocus()) << reason;
         EXPECT_EQ(control.grab().toImage(), unfocused) << "focus for reason " << reason << " without a Tab press";
@@ -643,9 +655,8 @@ TEST(SettingsWindowCards, FillTheSlotsAndShowReadyInItsOwnGreen)
     EXPECT_EQ(dotColour(), QColor(0x34, 0xC7, 0x59).rgb());
 
     windowAppearance.apply(platform::WindowAppearance::dark);
-    ASSERT_TRUE(processEventsUntil([&] {
-        return OrvelAppAppearance::colorScheme(dot->palette()) == OrvelAppAppearance::OrvelColorScheme::dark;
-    }));
+    ASSERT_TRUE(processEventsUntil(
+        [&] { return OrvelAppAppearance::colorScheme(dot->palette()) == OrvelAppAppearance::OrvelColorScheme::dark; }));
     EXPECT_EQ(dotColour(), QColor(0x30, 0xD1, 0x58).rgb());
     windowAppearance.apply(platform::WindowAppearance::system);
 }

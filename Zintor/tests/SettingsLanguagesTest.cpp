@@ -65,7 +65,10 @@ std::optional<QString> roomProblem(const QWidget& widget)
             const QSize needed = label->fontMetrics().size(0, label->text());
             if (needed.width() > room.width() || needed.height() > room.height()) {
                 return QStringLiteral("needs %1x%2, has %3x%4")
-                    .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+                    .arg(needed.width())
+                    .arg(needed.height())
+                    .arg(room.width())
+                    .arg(room.height());
             }
         }
     } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
@@ -107,8 +110,8 @@ class SettingsLanguagesTest : public ::testing::TestWithParam<TextLanguage>, pro
 protected:
     void SetUp() override
     {
-        platform::BundleInfo::setMain(platform::BundleInfo(
-            QJsonObject{{"CFBundleShortVersionString", "1.0.0"}, {"CFBundleVersion", "1"}}));
+        platform::BundleInfo::setMain(
+            platform::BundleInfo(QJsonObject{{"CFBundleShortVersionString", "1.0.0"}, {"CFBundleVersion", "1"}}));
         Zintor::installTranslations(GetParam(), QStringLiteral(PELLIX_CATALOGUE_FOLDER),
                                     QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     }
@@ -130,9 +133,9 @@ protected:
             }
         }
         // Nested layouts pass a new height up one level per turn of the event loop.
-        pellix::testing::processEventsUntil([&] {
-            return std::all_of(parts.begin(), parts.end(), [](QWidget* part) { return !roomProblem(*part); });
-        }, 2000);
+        pellix::testing::processEventsUntil(
+            [&] { return std::all_of(parts.begin(), parts.end(), [](QWidget* part) { return !roomProblem(*part); }); },
+            2000);
         QStringList found;
         for (QWidget* part : parts) {
             if (const std::optional<QString> problem = roomProblem(*part)) {
@@ -165,7 +168,8 @@ TEST_P(SettingsLanguagesTest, EveryTextHasItsRoomInEachState)
     };
     const auto failing = [this] {
         preferences.setTrusted(true);
-        preferences.setRuntimeError(Zintor::localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
+        preferences.setRuntimeError(
+            Zintor::localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
     };
     const auto conflicting = [this] {
         preferences.setTrusted(true);
@@ -187,9 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Languages, SettingsLanguagesTest,
                                            TextLanguage::simplifiedChinese),
                          [](const auto& info) {
                              switch (info.param) {
-                             case TextLanguage::english: return std::string("English");
-                             case TextLanguage::traditionalChinese: return std::string("TraditionalChinese");
-                             case TextLanguage::simplifiedChinese: break;
+                             case TextLanguage::english:
+                                 return std::string("English");
+                             case TextLanguage::traditionalChinese:
+                                 return std::string("TraditionalChinese");
+                             case TextLanguage::simplifiedChinese:
+                                 break;
                              }
                              return std::string("SimplifiedChinese");
                          });

@@ -42,10 +42,9 @@ namespace {
 class XProbe {
 public:
     XProbe()
-        : connection_(xcb_connect(nullptr, nullptr))
-        , root_(xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root)
-    {
-    }
+        : connection_(xcb_connect(nullptr, nullptr)),
+          root_(xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root)
+    {}
     ~XProbe() { xcb_disconnect(connection_); }
 
     xcb_connection_t* connection() const { return connection_; }
@@ -150,7 +149,7 @@ TEST(SettingsWindowDesktop, ComesToTheFrontFromEveryState)
         const QPoint at = x.rootPosition(id);
         return at != centred && (at - QPoint(120, 90)).manhattanLength() <= 40;
     })) << "waited for the move to 120,90; the window stands at "
-      << testing::PrintToString(x.rootPosition(id));
+        << testing::PrintToString(x.rootPosition(id));
     const QPoint moved = x.rootPosition(id);
     x.requestClose(id);
     ASSERT_TRUE(processEventsUntil([&] { return !window->isVisible(); }));

@@ -58,13 +58,13 @@ TEST(SettingsWindowHeight, FollowsTheAvailableHeightWithinItsBounds)
         int height;
     };
     const Case cases[] = {
-        {QRect(0, 0, 1440, 900), 820},  {QRect(0, 0, 1440, 959), 879}, {QRect(0, 0, 1440, 960), 880},
-        {QRect(0, 0, 1920, 1200), 880}, {QRect(0, 0, 800, 100), 200},  {QRect(), 880},
+        {QRect(0, 0, 1440, 900), 820}, {QRect(0, 0, 1440, 959), 879},
+        {QRect(0, 0, 1440, 960), 880}, {QRect(0, 0, 1920, 1200), 880},
+        {QRect(0, 0, 800, 100), 200},  {QRect(), 880},
         {std::nullopt, 880},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SettingsWindow::height(c.available), c.height)
-            << (c.available ? c.available->height() : -1);
+        EXPECT_EQ(SettingsWindow::height(c.available), c.height) << (c.available ? c.available->height() : -1);
     }
 }
 
@@ -101,8 +101,8 @@ class SettingsWindowTest : public ::testing::Test, protected SettingsWindowParts
 protected:
     void SetUp() override
     {
-        platform::BundleInfo::setMain(platform::BundleInfo(
-            QJsonObject{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "27"}}));
+        platform::BundleInfo::setMain(
+            platform::BundleInfo(QJsonObject{{"CFBundleShortVersionString", "1.4"}, {"CFBundleVersion", "27"}}));
         appearanceApplier.apply(platform::WindowAppearance::light);
         ASSERT_TRUE(directory.isValid());
     }
@@ -119,8 +119,7 @@ protected:
         return QImage(path);
     }
 
-    template <typename Widget = QWidget>
-    Widget& part(const char* name)
+    template <typename Widget = QWidget> Widget& part(const char* name)
     {
         auto* widget = window.window()->findChild<Widget*>(QString::fromLatin1(name));
         EXPECT_NE(widget, nullptr) << name;
@@ -269,8 +268,9 @@ TEST_F(SettingsWindowTest, CardsAndSecondaryTextFollowLightAndDark)
     // changes before they arrive.
     appearanceApplier.apply(platform::WindowAppearance::dark);
     appearance.select(OrvelAccentPalette::violet);
-    ASSERT_TRUE(processEventsUntil(
-        [&] { return OrvelAppAppearance::colorScheme(card->palette()) == OrvelAppAppearance::OrvelColorScheme::dark; }));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return OrvelAppAppearance::colorScheme(card->palette()) == OrvelAppAppearance::OrvelColorScheme::dark;
+    }));
     const QPalette palette = view().palette();
     EXPECT_EQ(palette.color(QPalette::PlaceholderText).rgb(), palette.color(QPalette::WindowText).rgb());
     EXPECT_EQ(palette.color(QPalette::Highlight), OrvelAccentPalette(OrvelAccentPalette::violet).color());
@@ -354,7 +354,9 @@ TEST_F(SettingsWindowTest, DrawsTheCardsPartsInLightAndDark)
             const int y = geometryInWindow(*divider).center().y();
             const int left = geometryInWindow(rows).left();
             const QColor surface = pixel(image, QPoint(left + 30, y));
-            const auto differs = [&](int x) { return !near(pixel(image, QPoint(x, y)), surface.red(), surface.green(), surface.blue(), 3); };
+            const auto differs = [&](int x) {
+                return !near(pixel(image, QPoint(x, y)), surface.red(), surface.green(), surface.blue(), 3);
+            };
             EXPECT_FALSE(differs(left + 52)) << "divider at " << y;
             EXPECT_TRUE(differs(left + 56)) << "divider at " << y;
         }
@@ -366,13 +368,14 @@ TEST_F(SettingsWindowTest, DrawsTheCardsPartsInLightAndDark)
         const QColor tint = blend(accent, 0.1, header);
         for (int y : {capsule.top() + 9, capsule.bottom() - 9}) {
             const QColor seen = pixel(image, QPoint(capsule.left() + 4, y));
-            EXPECT_TRUE(near(seen, tint.red(), tint.green(), tint.blue(), 3)) << "capsule at " << y << ": "
-                                                                              << seen.name().toStdString();
+            EXPECT_TRUE(near(seen, tint.red(), tint.green(), tint.blue(), 3))
+                << "capsule at " << y << ": " << seen.name().toStdString();
         }
 
         // Key caps in a column 74 wide, then 12 to the descriptions.
         const QList<QWidget*> caps = part("shortcutsCard").findChildren<QWidget*>(QStringLiteral("keyCaps"));
-        const QList<QLabel*> descriptions = part("shortcutsCard").findChildren<QLabel*>(QStringLiteral("shortcutDescription"));
+        const QList<QLabel*> descriptions =
+            part("shortcutsCard").findChildren<QLabel*>(QStringLiteral("shortcutDescription"));
         ASSERT_EQ(caps.size(), 4);
         ASSERT_EQ(descriptions.size(), 4);
         for (int row = 0; row < 4; ++row) {
@@ -396,10 +399,9 @@ TEST(SettingsHeaderIcon, ALargeIconKeepsItsRoundedCornersSmooth)
         return image;
     };
     OrvelAppAppearance::testing::RecordingIconSink sink;
-    OrvelAppAppearance::OrvelAppAppearance appearance(OrvelAccentPalette::ocean,
-                                                      OrvelAccentPalette::standardDefaultsKey(),
-                                                      std::make_shared<platform::MemoryDefaultsStore>(), roundedIcon,
-                                                      sink);
+    OrvelAppAppearance::OrvelAppAppearance appearance(
+        OrvelAccentPalette::ocean, OrvelAccentPalette::standardDefaultsKey(),
+        std::make_shared<platform::MemoryDefaultsStore>(), roundedIcon, sink);
     Zintor::SettingsHeader header(appearance, 0);
     header.resize(400, 88);
     QImage image(header.size(), QImage::Format_ARGB32_Premultiplied);

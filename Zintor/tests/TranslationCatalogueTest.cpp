@@ -31,7 +31,10 @@ using Catalogue = QMap<QString, Entry>;
 const QString sourceRoot = QStringLiteral(PELLIX_SOURCE_ROOT);
 const QString catalogueFolder = sourceRoot + QStringLiteral("/Zintor/translations");
 
-QStringList textFolders() { return QStringLiteral(PELLIX_TEXT_FOLDERS).split(u' ', Qt::SkipEmptyParts); }
+QStringList textFolders()
+{
+    return QStringLiteral(PELLIX_TEXT_FOLDERS).split(u' ', Qt::SkipEmptyParts);
+}
 
 Catalogue readCatalogue(const QString& path, QString* language = nullptr)
 {
@@ -94,7 +97,10 @@ QStringList catalogueFiles()
     return QDir(catalogueFolder).entryList({QStringLiteral("Pellix_*.ts")}, QDir::Files, QDir::Name);
 }
 
-int count(const QString& text, const QString& part) { return int(text.count(part)); }
+int count(const QString& text, const QString& part)
+{
+    return int(text.count(part));
+}
 
 // Problems of one catalogue against the marked texts, one line each.
 QStringList problems(const Catalogue& marked, const Catalogue& catalogue)
@@ -150,14 +156,17 @@ TEST(TranslationCatalogues, TheCheckSeesEachKindOfDrift)
         Catalogue catalogue;
         QString expected;
     } cases[] = {
-        {"complete", {{QStringLiteral("仅保存在本机"), done}, {QStringLiteral("iCloud 保存失败：%@"), withPlaceholder}}, {}},
+        {"complete",
+         {{QStringLiteral("仅保存在本机"), done}, {QStringLiteral("iCloud 保存失败：%@"), withPlaceholder}},
+         {}},
         {"an entry removed", {{QStringLiteral("iCloud 保存失败：%@"), withPlaceholder}}, "missing: 仅保存在本机"},
         {"an entry unfinished",
          {{QStringLiteral("仅保存在本机"), {QStringLiteral("Localizable"), {}, QStringLiteral("unfinished")}},
           {QStringLiteral("iCloud 保存失败：%@"), withPlaceholder}},
          "unfinished: 仅保存在本机"},
         {"an entry unused",
-         {{QStringLiteral("仅保存在本机"), done}, {QStringLiteral("iCloud 保存失败：%@"), withPlaceholder},
+         {{QStringLiteral("仅保存在本机"), done},
+          {QStringLiteral("iCloud 保存失败：%@"), withPlaceholder},
           {QStringLiteral("已同步到 iCloud"), done}},
          "unused: 已同步到 iCloud"},
         {"a placeholder lost",
@@ -174,7 +183,8 @@ TEST(TranslationCatalogues, EveryChineseLiteralOfTheApplicationAndSwitcherIsMark
     // Comments first, then each literal with what stands before it on its line.
     const QRegularExpression comment(QStringLiteral(R"re(//[^\n]*|/\*.*?\*/)re"),
                                      QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpression literal(QStringLiteral(R"re((QT_TRANSLATE_NOOP\("Localizable", )?[uUL8]*"((?:[^"\\\n]|\\.)*)")re"));
+    const QRegularExpression literal(
+        QStringLiteral(R"re((QT_TRANSLATE_NOOP\("Localizable", )?[uUL8]*"((?:[^"\\\n]|\\.)*)")re"));
     const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
     QStringList unmarked;
     for (const QString& folder : {QStringLiteral("core/src"), QStringLiteral("Zintor/src")}) {
@@ -202,7 +212,8 @@ TEST(TranslationCatalogues, TheBundleDeclaresExactlyTheLanguagesItShips)
 {
     QFile info(QStringLiteral(PELLIX_BUNDLE) + QStringLiteral("/Info.json"));
     ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    const QJsonArray declared = QJsonDocument::fromJson(info.readAll()).object().value(u"CFBundleLocalizations").toArray();
+    const QJsonArray declared =
+        QJsonDocument::fromJson(info.readAll()).object().value(u"CFBundleLocalizations").toArray();
     QStringList expected{QStringLiteral("zh-Hans")};
     for (const QString& file : catalogueFiles()) {
         QString language;

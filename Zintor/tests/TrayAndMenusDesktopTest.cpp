@@ -57,8 +57,8 @@ protected:
         QApplication::setQuitOnLastWindowClosed(false);
         desktop_.emplace(PELLIX_KEY_GUARD);
         // As a login launch: the settings window stays closed until a test opens it.
-        app_ = std::make_unique<Zintor::AppController>(
-            desktop_->services(), Zintor::LaunchContext{{QStringLiteral("Pellix")}, true});
+        app_ = std::make_unique<Zintor::AppController>(desktop_->services(),
+                                                       Zintor::LaunchContext{{QStringLiteral("Pellix")}, true});
         app_->journal = [this](const QString& step) { journal_.push_back(step); };
         app_->applicationDidFinishLaunching();
     }
@@ -109,9 +109,9 @@ protected:
         ASSERT_TRUE(processEventsUntil([] {
             QWidget* popover = OrvelAppAppearance::OrvelMenu::shared().popover();
             return popover && popover->isVisible();
-        })) << "waited for the popover after pressing button " << int(button) << " on the icon at "
-            << describe(app_->statusItem()->geometry()) << "; buttons the application saw down: "
-            << int(QGuiApplication::mouseButtons());
+        })) << "waited for the popover after pressing button "
+            << int(button) << " on the icon at " << describe(app_->statusItem()->geometry())
+            << "; buttons the application saw down: " << int(QGuiApplication::mouseButtons());
         input_.releaseButton(button);
         ASSERT_TRUE(processEventsUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }))
             << "waited for the application to see button " << int(button) << " go up";

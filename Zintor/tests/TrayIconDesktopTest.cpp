@@ -30,7 +30,7 @@ public:
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
-            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         xcb_flush(connection_);
     }
     ~TrayOwner()
@@ -42,7 +42,7 @@ public:
     void publish(const std::array<std::uint32_t, 12>& colors)
     {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_COLORS"),
-            XCB_ATOM_CARDINAL, 32, colors.size(), colors.data());
+                            XCB_ATOM_CARDINAL, 32, colors.size(), colors.data());
         xcb_flush(connection_);
     }
     void own()
@@ -63,15 +63,15 @@ public:
         message.data.data32[1] = atom("_NET_SYSTEM_TRAY_S0");
         message.data.data32[2] = window_;
         xcb_send_event(connection_, 0, screen->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-            reinterpret_cast<const char*>(&message));
+                       reinterpret_cast<const char*>(&message));
         xcb_flush(connection_);
     }
 
 private:
     xcb_atom_t atom(const char* name)
     {
-        auto* reply = xcb_intern_atom_reply(connection_,
-            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        auto* reply = xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
         const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         return atom;

@@ -53,8 +53,7 @@ void makePrivateFolders(const std::filesystem::path& folder)
 
 FlockFileCoordinator::FlockFileCoordinator(std::filesystem::path lockFolder, std::chrono::milliseconds wait)
     : lockFolder_(std::move(lockFolder)), wait_(wait)
-{
-}
+{}
 
 std::filesystem::path FlockFileCoordinator::userLockFolder()
 {

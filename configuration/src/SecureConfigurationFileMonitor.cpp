@@ -84,8 +84,7 @@ public:
     ~Watcher()
     {
         const std::uint64_t one = 1;
-        while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        while (::write(wake_.get(), &one, sizeof one) < 0 && errno == EINTR) {}
         thread_.join();
         // Closing the inotify descriptor removes its watches.
     }
@@ -262,11 +261,9 @@ private:
 
 SecureConfigurationFileMonitor::SecureConfigurationFileMonitor(const std::filesystem::path& url,
                                                                std::function<void()> onChange)
-    : folder_(standardizedPath(url).parent_path()),
-      fileName_(standardizedPath(url).filename()),
+    : folder_(standardizedPath(url).parent_path()), fileName_(standardizedPath(url).filename()),
       onChange_(std::move(onChange))
-{
-}
+{}
 
 SecureConfigurationFileMonitor::~SecureConfigurationFileMonitor()
 {

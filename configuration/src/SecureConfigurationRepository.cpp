@@ -32,8 +32,7 @@ std::optional<platform::RegularFile> openRegularFile(const std::filesystem::path
 
 // The accessor's outcome: not run, succeeded with a value, or failed. Coordination errors
 // are thrown by the coordinator itself before the accessor could run.
-template <typename Value, typename Coordinate, typename Body>
-Value coordinated(Coordinate coordinate, const Body& body)
+template <typename Value, typename Coordinate, typename Body> Value coordinated(Coordinate coordinate, const Body& body)
 {
     std::variant<std::monostate, Value, std::exception_ptr> outcome;
     coordinate([&](const std::filesystem::path& path) {
@@ -109,8 +108,7 @@ const FilePlatform& FilePlatform::system()
 
 SecureConfigurationRepository::SecureConfigurationRepository(const std::filesystem::path& url, FilePlatform platform)
     : url_(standardizedPath(url)), platform_(std::move(platform))
-{
-}
+{}
 
 bool SecureConfigurationRepository::isCurrent(const Data& data) const
 {

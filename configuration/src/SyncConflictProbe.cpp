@@ -20,7 +20,8 @@ bool endsWith(std::string_view text, std::string_view suffix)
 bool middleBetween(std::string_view candidate, std::string_view prefix, std::string_view suffix,
                    std::string_view& middle)
 {
-    if (candidate.size() <= prefix.size() + suffix.size() || !startsWith(candidate, prefix) || !endsWith(candidate, suffix)) {
+    if (candidate.size() <= prefix.size() + suffix.size() || !startsWith(candidate, prefix) ||
+        !endsWith(candidate, suffix)) {
         return false;
     }
     middle = candidate.substr(prefix.size(), candidate.size() - prefix.size() - suffix.size());
@@ -51,7 +52,8 @@ std::vector<std::filesystem::path> SyncConflictProbe::unresolvedConflictVersions
     std::error_code error;
     // A folder that cannot be listed holds no conflict copy we could know of; reading the
     // file itself reports what is wrong.
-    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
         if (isConflictCopyName(fileName, it->path().filename().string())) {
             versions.push_back(it->path());
         }

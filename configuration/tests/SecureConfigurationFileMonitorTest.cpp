@@ -221,15 +221,15 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
          {},
          [&] { SecureConfigurationRepository(other, fakes.platform()).replace(bytes("x"), std::nullopt); },
          0},
-        {"file created by the repository", {}, [&] { SecureConfigurationRepository(file, fakes.platform()).write(bytes("x")); }, 1},
-        {"file replaced by the repository",
-         [&] { writeFile(file, "old"); },
-         [&] { SecureConfigurationRepository(file, fakes.platform()).replace(bytes("new"), std::nullopt); },
+        {"file created by the repository",
+         {},
+         [&] { SecureConfigurationRepository(file, fakes.platform()).write(bytes("x")); },
          1},
+        {"file replaced by the repository", [&] { writeFile(file, "old"); },
+         [&] { SecureConfigurationRepository(file, fakes.platform()).replace(bytes("new"), std::nullopt); }, 1},
         {"file rewritten in place", [&] { writeFile(file, "old"); }, [&] { writeFile(file, "new"); }, 1},
         {"file's mode changed", [&] { writeFile(file, "old"); }, [&] { ::chmod(file.c_str(), 0600); }, 1},
-        {"file written in place, many times, never closed",
-         [&] { writeFile(file, "old"); },
+        {"file written in place, many times, never closed", [&] { writeFile(file, "old"); },
          [&] {
              keptOpen = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
              for (int i = 0; i < 2000; ++i) {
@@ -237,7 +237,8 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
              }
          },
          1},
-        {"file linked in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::create_hard_link(aside, file); }, 1},
+        {"file linked in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::create_hard_link(aside, file); },
+         1},
         {"file deleted", [&] { writeFile(file, "old"); }, [&] { std::filesystem::remove(file); }, 1},
         {"file moved out", [&] { writeFile(file, "old"); }, [&] { std::filesystem::rename(file, aside); }, 1},
         {"file moved in", [&] { writeFile(aside, "new"); }, [&] { std::filesystem::rename(aside, file); }, 1},
@@ -246,12 +247,15 @@ TEST_F(MonitorTest, ReportsEveryChangeOfTheFileAndItsConflictCopiesAndNothingEls
              writeFile(file, "old");
              writeFile(other, "new");
          },
-         [&] { std::filesystem::rename(other, file); },
-         1},
+         [&] { std::filesystem::rename(other, file); }, 1},
         // A conflict copy decides whether the file can be read: its coming and going count.
         {"conflict copy appears", {}, [&] { writeFile(conflictCopy, "x"); }, 1},
-        {"conflict copy resolved", [&] { writeFile(conflictCopy, "x"); }, [&] { std::filesystem::remove(conflictCopy); }, 1},
-        {"conflict copy of another file", {}, [&] { writeFile(file.parent_path() / "other.sync-conflict-20240101-120000-ABCDEFG.json", "x"); }, 0},
+        {"conflict copy resolved", [&] { writeFile(conflictCopy, "x"); },
+         [&] { std::filesystem::remove(conflictCopy); }, 1},
+        {"conflict copy of another file",
+         {},
+         [&] { writeFile(file.parent_path() / "other.sync-conflict-20240101-120000-ABCDEFG.json", "x"); },
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.change);

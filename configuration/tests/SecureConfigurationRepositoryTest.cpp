@@ -22,8 +22,7 @@ using Kind = SecureConfigurationError::Kind;
 
 namespace {
 
-template <typename Operation>
-Kind failureOf(Operation operation)
+template <typename Operation> Kind failureOf(Operation operation)
 {
     try {
         operation();
@@ -34,8 +33,7 @@ Kind failureOf(Operation operation)
     return Kind::unavailable;
 }
 
-template <typename Operation>
-std::error_code systemFailureOf(Operation operation)
+template <typename Operation> std::error_code systemFailureOf(Operation operation)
 {
     try {
         operation();
@@ -64,8 +62,10 @@ protected:
 
 TEST(SecureConfigurationError, KeepsItsFixedTexts)
 {
-    EXPECT_STREQ(SecureConfigurationError(Kind::externalChange).what(), "配置已被其它设备或程序修改，请重新加载后再编辑。");
-    EXPECT_STREQ(SecureConfigurationError(Kind::conflict).what(), "iCloud 配置存在冲突版本，请在访达中处理后重新加载。");
+    EXPECT_STREQ(SecureConfigurationError(Kind::externalChange).what(),
+                 "配置已被其它设备或程序修改，请重新加载后再编辑。");
+    EXPECT_STREQ(SecureConfigurationError(Kind::conflict).what(),
+                 "iCloud 配置存在冲突版本，请在访达中处理后重新加载。");
     EXPECT_STREQ(SecureConfigurationError(Kind::unavailable).what(), "配置文件暂不可用。");
     EXPECT_STREQ(SecureConfigurationError(Kind::tooLarge).what(), "配置文件超过 5 MB。");
     EXPECT_EQ(SecureConfigurationError(Kind::conflict), SecureConfigurationError(Kind::conflict));
@@ -129,8 +129,9 @@ TEST_F(RepositoryTest, KeepsTheFileModeAndLeavesNoTemporaryFile)
     repo.read();
     repo.write(bytes("two"));
 
-    EXPECT_EQ(std::filesystem::status(file).permissions(),
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
         ++entries;
@@ -175,7 +176,8 @@ TEST_F(RepositoryTest, ConflictCopiesOnDiskAreFound)
 {
     createFile("{}");
     writeFile(folder / "Pellix" / "config (Jane's conflicted copy 2024-01-01).json", "{}");
-    auto repo = SecureConfigurationRepository(file, FilePlatform{fakes.coordinator, std::make_shared<SyncConflictProbe>()});
+    auto repo =
+        SecureConfigurationRepository(file, FilePlatform{fakes.coordinator, std::make_shared<SyncConflictProbe>()});
 
     EXPECT_EQ(failureOf([&] { repo.read(); }), Kind::conflict);
 }

@@ -6,7 +6,6 @@ namespace ZintorCore {
 
 AppEntry::AppEntry(ProcessID id, std::string name)
     : id_(id), name_(std::move(name)), shortcut_(nameText::shortcutOf(name_))
-{
-}
+{}
 
 }  // namespace ZintorCore

@@ -14,22 +14,27 @@ constexpr int fallbackAttempts = 5;
 constexpr int reactivationAttempt = 3;
 }  // namespace
 
-ApplicationActivationCoordinator::ApplicationActivationCoordinator(
-    platform::Workspace& workspace, platform::Scheduler& scheduler, platform::WindowAccess& windows,
-    std::unique_ptr<platform::SerialQueue> restorerQueue)
-    : workspace_(workspace), scheduler_(scheduler), windowRestorer_(windows, scheduler, std::move(restorerQueue)) {}
+ApplicationActivationCoordinator::ApplicationActivationCoordinator(platform::Workspace& workspace,
+                                                                   platform::Scheduler& scheduler,
+                                                                   platform::WindowAccess& windows,
+                                                                   std::unique_ptr<platform::SerialQueue> restorerQueue)
+    : workspace_(workspace), scheduler_(scheduler), windowRestorer_(windows, scheduler, std::move(restorerQueue))
+{}
 
 ApplicationActivationCoordinator::ApplicationActivationCoordinator(platform::Workspace& workspace,
                                                                    platform::Scheduler& scheduler,
                                                                    platform::WindowAccess& windows)
-    : workspace_(workspace), scheduler_(scheduler), windowRestorer_(windows, scheduler) {}
+    : workspace_(workspace), scheduler_(scheduler), windowRestorer_(windows, scheduler)
+{}
 
-void ApplicationActivationCoordinator::cancel() {
+void ApplicationActivationCoordinator::cancel()
+{
     ++identity_;
     windowRestorer_.cancel();
 }
 
-void ApplicationActivationCoordinator::activate(pid_t pid, int confirmationAttempts, Completion completion) {
+void ApplicationActivationCoordinator::activate(pid_t pid, int confirmationAttempts, Completion completion)
+{
     cancel();
     Step step{identity_, workspace_.runningApplication(pid), std::move(completion)};
     if (!step.application || step.application->isTerminated()) {
@@ -49,7 +54,8 @@ void ApplicationActivationCoordinator::activate(pid_t pid, int confirmationAttem
         }));
 }
 
-void ApplicationActivationCoordinator::handleRestorerAnswer(Step step, RestorerResult answer, int attempts) {
+void ApplicationActivationCoordinator::handleRestorerAnswer(Step step, RestorerResult answer, int attempts)
+{
     switch (answer) {
     case RestorerResult::ready:
         confirm(std::move(step), attempts, false);
@@ -67,7 +73,8 @@ void ApplicationActivationCoordinator::handleRestorerAnswer(Step step, RestorerR
     }
 }
 
-void ApplicationActivationCoordinator::confirm(Step step, int attempts, bool usedWorkspaceFallback) {
+void ApplicationActivationCoordinator::confirm(Step step, int attempts, bool usedWorkspaceFallback)
+{
     if (identity_ != step.request)
         return;
     // Active is asked before terminated: an application that made it counts as a success.
@@ -97,7 +104,8 @@ void ApplicationActivationCoordinator::confirm(Step step, int attempts, bool use
     activateThroughWorkspace(std::move(step), Failure::foregroundTimeout);
 }
 
-void ApplicationActivationCoordinator::activateThroughWorkspace(Step step, Failure failure) {
+void ApplicationActivationCoordinator::activateThroughWorkspace(Step step, Failure failure)
+{
     if (!step.application->bundleLocator()) {
         finish(step, failure);
         return;
@@ -106,7 +114,8 @@ void ApplicationActivationCoordinator::activateThroughWorkspace(Step step, Failu
 }
 
 void ApplicationActivationCoordinator::openThroughWorkspace(Step step, Failure failure, int attempts,
-                                                            bool usedWorkspaceFallback) {
+                                                            bool usedWorkspaceFallback)
+{
     const std::uint64_t request = step.request;
     auto application = step.application;
     auto onMainThread = whileCurrent(
@@ -118,16 +127,17 @@ void ApplicationActivationCoordinator::openThroughWorkspace(Step step, Failure f
             confirm(std::move(step), attempts, usedWorkspaceFallback);
         });
     // The handler may come on any thread: it does nothing but hop to the main thread.
-    workspace_.openApplication(*application, [&scheduler = scheduler_, onMainThread = std::move(onMainThread),
-                                              pid = application->processIdentifier()](
-                                                 std::optional<std::string> error) mutable {
-        if (error)
-            qCWarning(platform::logWorkspace, "The desktop could not open pid %d: %s", int(pid), error->c_str());
-        scheduler.post([onMainThread, failed = error.has_value()]() mutable { onMainThread(failed); });
-    });
+    workspace_.openApplication(
+        *application, [&scheduler = scheduler_, onMainThread = std::move(onMainThread),
+                       pid = application->processIdentifier()](std::optional<std::string> error) mutable {
+            if (error)
+                qCWarning(platform::logWorkspace, "The desktop could not open pid %d: %s", int(pid), error->c_str());
+            scheduler.post([onMainThread, failed = error.has_value()]() mutable { onMainThread(failed); });
+        });
 }
 
-void ApplicationActivationCoordinator::finish(Step& step, std::optional<Failure> failure) {
+void ApplicationActivationCoordinator::finish(Step& step, std::optional<Failure> failure)
+{
     // The completion may start a new request or cancel this one: nothing of the step or
     // the coordinator is touched once it runs.
     auto completion = std::move(step.completion);

@@ -9,8 +9,7 @@ namespace ZintorCore {
 ApplicationIconCache::ApplicationIconCache(FileIcon fileIcon, platform::Scheduler& mainScheduler,
                                            std::unique_ptr<platform::SerialQueue> queue)
     : fileIcon_(std::move(fileIcon)), scheduler_(mainScheduler), queue_(std::move(queue))
-{
-}
+{}
 
 ApplicationIconCache::~ApplicationIconCache() = default;
 
@@ -40,9 +39,8 @@ void ApplicationIconCache::lookUpFileIcons(std::vector<platform::ApplicationIcon
         }
         // Handed over even when nothing was found, so that the completion and what it holds
         // are released on the main thread.
-        scheduler.post([found = std::move(found), completion = std::move(completion)]() mutable {
-            completion(std::move(found));
-        });
+        scheduler.post(
+            [found = std::move(found), completion = std::move(completion)]() mutable { completion(std::move(found)); });
     });
 }
 

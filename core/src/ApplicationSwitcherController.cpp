@@ -56,22 +56,16 @@ void logSelection(const char* how, const SwitchSession& session)
 
 }  // namespace
 
-ApplicationSwitcherController::ApplicationSwitcherController(ApplicationSwitcherPresenting& panel,
-                                                             platform::Workspace& workspace,
-                                                             platform::Scheduler& scheduler,
-                                                             platform::WindowAccess& windows,
-                                                             std::function<double()> doubleClickInterval,
-                                                             pid_t ownProcessIdentifier,
-                                                             std::unique_ptr<platform::SerialQueue> iconQueue)
-    : panel_(panel),
-      workspace_(workspace),
-      scheduler_(scheduler),
-      doubleClickInterval_(std::move(doubleClickInterval)),
-      ownProcessIdentifier_(ownProcessIdentifier),
-      activationCoordinator_(workspace, scheduler, windows),
+ApplicationSwitcherController::ApplicationSwitcherController(
+    ApplicationSwitcherPresenting& panel, platform::Workspace& workspace, platform::Scheduler& scheduler,
+    platform::WindowAccess& windows, std::function<double()> doubleClickInterval, pid_t ownProcessIdentifier,
+    std::unique_ptr<platform::SerialQueue> iconQueue)
+    : panel_(panel), workspace_(workspace), scheduler_(scheduler), doubleClickInterval_(std::move(doubleClickInterval)),
+      ownProcessIdentifier_(ownProcessIdentifier), activationCoordinator_(workspace, scheduler, windows),
       iconCache_([&workspace](const QString& path) { return workspace.iconForFile(path); }, scheduler,
                  std::move(iconQueue)),
-      schedule_([&scheduler](double seconds, std::function<void()> block) { scheduler.after(seconds, std::move(block)); })
+      schedule_(
+          [&scheduler](double seconds, std::function<void()> block) { scheduler.after(seconds, std::move(block)); })
 {
     panel_.model().setOnSelect(whileAlive([this](ProcessID pid) { select(pid); }));
 }
@@ -185,9 +179,8 @@ bool ApplicationSwitcherController::openSession(bool backwards)
         const ProcessID frontID = front->processIdentifier();
         recent_.activate(frontID);
         // The front application, when listed, is now the most recent and so the first entry.
-        firstIsFront = std::any_of(applications.begin(), applications.end(), [frontID](const ApplicationHandle& a) {
-            return a->processIdentifier() == frontID;
-        });
+        firstIsFront = std::any_of(applications.begin(), applications.end(),
+                                   [frontID](const ApplicationHandle& a) { return a->processIdentifier() == frontID; });
     }
 
     beginSession(recent_.ordered(entriesFor(applications)), backwards, firstIsFront);
@@ -211,8 +204,8 @@ std::vector<AppEntry> ApplicationSwitcherController::entriesFor(const std::vecto
         const ProcessID pid = application->processIdentifier();
         std::string name = displayName(*application);
         const auto last = entries_.find(pid);
-        AppEntry entry = last != entries_.end() && last->second.name() == name ? last->second
-                                                                                : AppEntry(pid, std::move(name));
+        AppEntry entry =
+            last != entries_.end() && last->second.name() == name ? last->second : AppEntry(pid, std::move(name));
         current.insert_or_assign(pid, entry);
         entries.push_back(std::move(entry));
     }
@@ -382,33 +375,34 @@ void ApplicationSwitcherController::fillMissingIcons(std::vector<ApplicationHand
 {
     if (missing.empty())
         return;
-    scheduler_.post(whileAlive([this, missing = std::move(missing), icons = std::move(icons), sessionIdentity]() mutable {
-        if (sessionIdentity_ != sessionIdentity || !session_)
-            return;
-        std::erase_if(missing, [this](const ApplicationHandle& application) {
-            return application->isTerminated() || !lists(application->processIdentifier());
-        });
-        std::vector<platform::ApplicationIconIdentity> identities;
-        for (const ApplicationHandle& application : missing)
-            identities.push_back(application->iconIdentity());
-        iconCache_.lookUpFileIcons(
-            std::move(identities),
-            whileAlive([this, missing = std::move(missing), icons = std::move(icons),
-                        sessionIdentity](const ApplicationIconCache::FileIcons& fileIcons) mutable {
-                if (sessionIdentity_ != sessionIdentity || !session_)
-                    return;
-                for (const ApplicationHandle& application : missing) {
-                    const ProcessID pid = application->processIdentifier();
-                    if (application->isTerminated() || !lists(pid))
-                        continue;
-                    QImage image = iconCache_.load(application->iconIdentity(), fileIcons,
-                                                   [&application] { return application->icon(); });
-                    if (!image.isNull())
-                        icons.insert(pid, std::move(image));
-                }
-                panel_.update(icons);
-            }));
-    }));
+    scheduler_.post(
+        whileAlive([this, missing = std::move(missing), icons = std::move(icons), sessionIdentity]() mutable {
+            if (sessionIdentity_ != sessionIdentity || !session_)
+                return;
+            std::erase_if(missing, [this](const ApplicationHandle& application) {
+                return application->isTerminated() || !lists(application->processIdentifier());
+            });
+            std::vector<platform::ApplicationIconIdentity> identities;
+            for (const ApplicationHandle& application : missing)
+                identities.push_back(application->iconIdentity());
+            iconCache_.lookUpFileIcons(
+                std::move(identities),
+                whileAlive([this, missing = std::move(missing), icons = std::move(icons),
+                            sessionIdentity](const ApplicationIconCache::FileIcons& fileIcons) mutable {
+                    if (sessionIdentity_ != sessionIdentity || !session_)
+                        return;
+                    for (const ApplicationHandle& application : missing) {
+                        const ProcessID pid = application->processIdentifier();
+                        if (application->isTerminated() || !lists(pid))
+                            continue;
+                        QImage image = iconCache_.load(application->iconIdentity(), fileIcons,
+                                                       [&application] { return application->icon(); });
+                        if (!image.isNull())
+                            icons.insert(pid, std::move(image));
+                    }
+                    panel_.update(icons);
+                }));
+        }));
 }
 
 void ApplicationSwitcherController::start()
@@ -427,11 +421,11 @@ void ApplicationSwitcherController::start()
             if (application && application->activationPolicy() == platform::ActivationPolicy::regular)
                 recent_.activate(application->processIdentifier());
         })));
-    observers_.push_back(workspace_.addObserver(
-        platform::WorkspaceEvent::applicationTerminated, later([this](const ApplicationHandle& application) {
-            if (application)
-                removeCandidate(application->processIdentifier());
-        })));
+    observers_.push_back(workspace_.addObserver(platform::WorkspaceEvent::applicationTerminated,
+                                                later([this](const ApplicationHandle& application) {
+                                                    if (application)
+                                                        removeCandidate(application->processIdentifier());
+                                                })));
     observers_.push_back(workspace_.addObserver(platform::WorkspaceEvent::sessionResignedActive,
                                                 later([this](const ApplicationHandle&) { dismiss(); })));
 }

@@ -14,11 +14,13 @@ using Result = ApplicationWindowRestorer::Result;
 
 class ApplicationWindowRestorer::Request {
 public:
-    bool isCancelled() {
+    bool isCancelled()
+    {
         std::lock_guard lock(mutex_);
         return cancelled_;
     }
-    void markCancelled() {
+    void markCancelled()
+    {
         std::lock_guard lock(mutex_);
         cancelled_ = true;
     }
@@ -31,8 +33,8 @@ private:
 namespace {
 
 // The answer for one request, or none when it was cancelled on the way.
-template <typename Request>
-std::optional<Result> inspect(WindowAccess& access, pid_t pid, Request& request) {
+template <typename Request> std::optional<Result> inspect(WindowAccess& access, pid_t pid, Request& request)
+{
     if (request.isCancelled())
         return std::nullopt;
     const auto focused = access.focusedWindow(pid);
@@ -78,33 +80,38 @@ std::optional<Result> inspect(WindowAccess& access, pid_t pid, Request& request)
 ApplicationWindowRestorer::ApplicationWindowRestorer(platform::WindowAccess& windows,
                                                      platform::Scheduler& mainScheduler,
                                                      std::unique_ptr<platform::SerialQueue> queue)
-    : windows_(windows), scheduler_(mainScheduler), queue_(std::move(queue)) {}
+    : windows_(windows), scheduler_(mainScheduler), queue_(std::move(queue))
+{}
 
 ApplicationWindowRestorer::ApplicationWindowRestorer(platform::WindowAccess& windows,
                                                      platform::Scheduler& mainScheduler)
-    : ApplicationWindowRestorer(windows, mainScheduler, platform::makeWorkerQueue("zintor-restore")) {}
+    : ApplicationWindowRestorer(windows, mainScheduler, platform::makeWorkerQueue("zintor-restore"))
+{}
 
-ApplicationWindowRestorer::~ApplicationWindowRestorer() {
+ApplicationWindowRestorer::~ApplicationWindowRestorer()
+{
     cancel();
 }
 
-void ApplicationWindowRestorer::restoreIfNeeded(pid_t pid, Completion completion) {
+void ApplicationWindowRestorer::restoreIfNeeded(pid_t pid, Completion completion)
+{
     cancel();
     auto request = std::make_shared<Request>();
     request_ = request;
-    queue_->async([&access = windows_, &scheduler = scheduler_, request, pid,
-                   completion = std::move(completion)]() mutable {
-        const auto answer = inspect(access, pid, *request);
-        // Posted even without an answer, so that the completion and what it holds are
-        // released on the main thread, never on this one.
-        scheduler.post([request, answer, completion = std::move(completion)] {
-            if (answer && !request->isCancelled())
-                completion(*answer);
+    queue_->async(
+        [&access = windows_, &scheduler = scheduler_, request, pid, completion = std::move(completion)]() mutable {
+            const auto answer = inspect(access, pid, *request);
+            // Posted even without an answer, so that the completion and what it holds are
+            // released on the main thread, never on this one.
+            scheduler.post([request, answer, completion = std::move(completion)] {
+                if (answer && !request->isCancelled())
+                    completion(*answer);
+            });
         });
-    });
 }
 
-void ApplicationWindowRestorer::cancel() {
+void ApplicationWindowRestorer::cancel()
+{
     if (request_)
         request_->markCancelled();
     request_.reset();

@@ -7,8 +7,7 @@ namespace ZintorCore {
 OverlayWindow::OverlayWindow(bool translucent, double cornerRadius)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::BypassWindowManagerHint |
                            Qt::WindowDoesNotAcceptFocus),
-      translucent_(translucent),
-      cornerRadius_(cornerRadius)
+      translucent_(translucent), cornerRadius_(cornerRadius)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The window is never active, and the failure mark's help must still show.

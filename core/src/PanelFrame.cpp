@@ -52,8 +52,8 @@ QPoint logicalPoint(QPoint devicePoint, const std::vector<ScreenArea>& screens)
         if (device.contains(devicePoint)) {
             // Rounded down, so that a point stays on the screen it is on.
             const QPointF offset = QPointF(devicePoint - device.topLeft()) / screen.ratio;
-            return screen.frame.topLeft() + QPoint(static_cast<int>(std::floor(offset.x())),
-                                                   static_cast<int>(std::floor(offset.y())));
+            return screen.frame.topLeft() +
+                   QPoint(static_cast<int>(std::floor(offset.x())), static_cast<int>(std::floor(offset.y())));
         }
     }
     return devicePoint;

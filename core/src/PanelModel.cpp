@@ -30,6 +30,9 @@ void PanelModel::setIcons(IconMap icons)
     emit iconsChanged();
 }
 
-void PanelModel::setOnSelect(std::function<void(ProcessID)> callback) { onSelect_ = std::move(callback); }
+void PanelModel::setOnSelect(std::function<void(ProcessID)> callback)
+{
+    onSelect_ = std::move(callback);
+}
 
 }  // namespace ZintorCore

@@ -12,7 +12,8 @@ std::vector<AppEntry> withoutRepeatedIDs(std::vector<AppEntry> apps)
     std::vector<AppEntry> kept;
     kept.reserve(apps.size());
     for (AppEntry& entry : apps) {
-        const bool seen = std::any_of(kept.begin(), kept.end(), [&](const AppEntry& k) { return k.id() == entry.id(); });
+        const bool seen =
+            std::any_of(kept.begin(), kept.end(), [&](const AppEntry& k) { return k.id() == entry.id(); });
         if (!seen)
             kept.push_back(std::move(entry));
     }
@@ -49,7 +50,8 @@ void SwitchSession::step(bool backwards)
     if (apps_.empty())
         return;
     const std::size_t n = apps_.size();
-    const auto selected = std::find_if(apps_.begin(), apps_.end(), [&](const AppEntry& e) { return e.id() == selectedID_; });
+    const auto selected =
+        std::find_if(apps_.begin(), apps_.end(), [&](const AppEntry& e) { return e.id() == selectedID_; });
     const std::size_t i = selected == apps_.end() ? 0 : static_cast<std::size_t>(selected - apps_.begin());
     selectAndForgetLetter(apps_[backwards ? (i + n - 1) % n : (i + 1) % n].id());
 }

@@ -48,7 +48,10 @@ void paintCard(QImage& image, double radius, double lineWidth, const QColor& fil
 
 }  // namespace
 
-QColor SwitcherArtwork::cardFill(bool translucent) { return translucent ? kCardFill : kCardFillOpaque; }
+QColor SwitcherArtwork::cardFill(bool translucent)
+{
+    return translucent ? kCardFill : kCardFillOpaque;
+}
 
 const SwitcherArtwork::CardCorners& SwitcherArtwork::cardCorners(qreal ratio, bool translucent)
 {
@@ -109,8 +112,7 @@ void SwitcherArtwork::drawPiece(QPainter& painter, const QString& key, const QRe
     const QPointF offset = device - whole;
     const QString fullKey = key + QLatin1Char('|') + QString::number(rect.width()) + QLatin1Char('x') +
                             QString::number(rect.height()) + QLatin1Char('@') + QString::number(offset.x()) +
-                            QLatin1Char(',') + QString::number(offset.y()) + QLatin1Char('*') +
-                            QString::number(ratio);
+                            QLatin1Char(',') + QString::number(offset.y()) + QLatin1Char('*') + QString::number(ratio);
     auto found = pieces_.find(fullKey);
     if (found == pieces_.end()) {
         if (pieces_.size() >= kMaximumPieces)
@@ -158,8 +160,7 @@ void SwitcherArtwork::drawBadge(QPainter& painter, const QRectF& badge, const Sh
                   p.setPen(Qt::white);
                   p.setFont(text.font);
                   const QSizeF size = text.glyphs.size();
-                  p.drawStaticText(QPointF(rect.center().x() - size.width() / 2,
-                                           rect.center().y() - size.height() / 2),
+                  p.drawStaticText(QPointF(rect.center().x() - size.width() / 2, rect.center().y() - size.height() / 2),
                                    text.glyphs);
               });
 }

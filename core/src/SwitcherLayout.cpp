@@ -42,8 +42,7 @@ QString accessibleLabel(const QString& name, const QString& badge, bool selected
 
 SwitcherFonts::SwitcherFonts()
     : badgeFont(mediumFont(18)), nameFont(mediumFont(11)), badgeMetrics(badgeFont), nameMetrics(nameFont)
-{
-}
+{}
 
 const ShapedText& SwitcherFonts::name(const QString& name) const
 {
@@ -82,7 +81,8 @@ const TileLayout* SwitcherLayout::tileAt(QPointF point) const
     if (!QRectF(QPointF(0, 0), size).contains(point)) {
         return nullptr;
     }
-    const auto it = std::find_if(tiles.begin(), tiles.end(), [&](const TileLayout& t) { return t.tile.contains(point); });
+    const auto it =
+        std::find_if(tiles.begin(), tiles.end(), [&](const TileLayout& t) { return t.tile.contains(point); });
     return it == tiles.end() ? nullptr : &*it;
 }
 
@@ -100,7 +100,8 @@ SwitcherLayout layoutSwitcher(const SwitchSession& session, std::optional<Proces
     if (needsSelectionScrolling && selected) {
         const auto it = std::find_if(apps.begin(), apps.end(), [&](const AppEntry& e) { return e.id() == *selected; });
         if (it != apps.end()) {
-            const double centre = kRowSidePadding + static_cast<double>(it - apps.begin()) * kTileWidth + kTileWidth / 2.0;
+            const double centre =
+                kRowSidePadding + static_cast<double>(it - apps.begin()) * kTileWidth + kTileWidth / 2.0;
             const double maximum = std::max(0.0, rowWidth - size.width());
             layout.scrollOffset = std::clamp(centre - size.width() / 2, 0.0, maximum);
         }

@@ -17,9 +17,7 @@ constexpr int kOnScreenAttempts = 2;
 
 SwitcherPanel::SwitcherPanel(QString accessibilityLabel, std::function<QColor()> accent, bool badgeUsesAccent,
                              Localize localize, platform::Scheduler& scheduler, platform::WindowServer& windowServer)
-    : model_(std::make_unique<PanelModel>()),
-      scheduler_(scheduler),
-      windowServer_(windowServer),
+    : model_(std::make_unique<PanelModel>()), scheduler_(scheduler), windowServer_(windowServer),
       accessibilityLabel_(std::move(accessibilityLabel)),
       view_(new SwitcherView(*model_, std::move(accent), badgeUsesAccent, std::move(localize)))
 {
@@ -37,13 +35,25 @@ SwitcherPanel::~SwitcherPanel()
     window_.reset();
 }
 
-PanelModel& SwitcherPanel::model() { return *model_; }
+PanelModel& SwitcherPanel::model()
+{
+    return *model_;
+}
 
-QWidget* SwitcherPanel::window() const { return window_.get(); }
+QWidget* SwitcherPanel::window() const
+{
+    return window_.get();
+}
 
-QWidget* SwitcherPanel::content() const { return view_; }
+QWidget* SwitcherPanel::content() const
+{
+    return view_;
+}
 
-void SwitcherPanel::setOnFramePainted(std::function<void()> callback) { onFramePainted_ = std::move(callback); }
+void SwitcherPanel::setOnFramePainted(std::function<void()> callback)
+{
+    onFramePainted_ = std::move(callback);
+}
 
 // While the window is shown each frame goes to the server's copy, which then shows the parts
 // that changed; with a surface nothing else draws into the window.
@@ -57,7 +67,10 @@ void SwitcherPanel::frameRendered(const QImage& frame, const QRegion& changed)
     }
 }
 
-void SwitcherPanel::setPointerPosition(QPoint rootPosition) { pointer_ = rootPosition; }
+void SwitcherPanel::setPointerPosition(QPoint rootPosition)
+{
+    pointer_ = rootPosition;
+}
 
 void SwitcherPanel::createWindow()
 {

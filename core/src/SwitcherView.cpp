@@ -38,7 +38,10 @@ void paintFailureMark(QPainter& painter, const QRectF& rect)
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-QRect enclosing(const QRectF& rect) { return rect.toAlignedRect().adjusted(-1, -1, 1, 1); }
+QRect enclosing(const QRectF& rect)
+{
+    return rect.toAlignedRect().adjusted(-1, -1, 1, 1);
+}
 
 }  // namespace
 
@@ -213,8 +216,8 @@ void SwitcherView::paintTile(QPainter& painter, const TileLayout& tile, const QC
         artwork_.drawSelection(painter, tile.tile, accent);
     }
     const QImage& icon = iconFor(tile.id);
-    painter.drawImage(QRectF(tile.icon.topLeft(), QSizeF(icon.size()) / icon.devicePixelRatio() /
-                                                      painter.device()->devicePixelRatioF()),
+    painter.drawImage(QRectF(tile.icon.topLeft(),
+                             QSizeF(icon.size()) / icon.devicePixelRatio() / painter.device()->devicePixelRatioF()),
                       icon);
 
     const QColor badgeFill = badgeUsesAccent_ ? withAlpha(accent, 0.88) : QColor(0, 0, 0, 166);
@@ -224,9 +227,8 @@ void SwitcherView::paintTile(QPainter& painter, const TileLayout& tile, const QC
     painter.setFont(name.font);
     painter.setPen(withAlpha(Qt::white, tile.selected ? 1.0 : 0.6));
     const QSizeF size = name.glyphs.size();
-    painter.drawStaticText(QPointF(tile.name.center().x() - size.width() / 2,
-                                   tile.name.center().y() - size.height() / 2),
-                           name.glyphs);
+    painter.drawStaticText(
+        QPointF(tile.name.center().x() - size.width() / 2, tile.name.center().y() - size.height() / 2), name.glyphs);
 
     if (tile.mark) {
         paintFailureMark(painter, *tile.mark);
@@ -274,14 +276,12 @@ void SwitcherView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     // Plain copies: a translucent window's store has the frame's format; an opaque one's has
     // no alpha, and the frame is blended onto it (copying across formats goes pixel by pixel).
-    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source
-                                            : QPainter::CompositionMode_SourceOver);
+    painter.setCompositionMode(translucent_ ? QPainter::CompositionMode_Source : QPainter::CompositionMode_SourceOver);
     const qreal ratio = frame_.devicePixelRatio();
     for (const QRect& part : event->region()) {
         // One rectangle of clip at a time keeps the copy on the raster engine's direct path.
         painter.setClipRect(part);
-        painter.drawImage(QRectF(part), frame_,
-                          QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+        painter.drawImage(QRectF(part), frame_, QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
     }
 }
 

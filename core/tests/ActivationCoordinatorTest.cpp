@@ -19,7 +19,8 @@ using Failure = ApplicationActivationFailure;
 
 constexpr pid_t appPid = 200;
 
-platform::SimulatedApplication applicationWithOneWindow(pid_t pid) {
+platform::SimulatedApplication applicationWithOneWindow(pid_t pid)
+{
     platform::SimulatedApplication app;
     app.pid = pid;
     app.windows = std::vector<platform::SimulatedWindow>{{.id = 1}};
@@ -28,7 +29,8 @@ platform::SimulatedApplication applicationWithOneWindow(pid_t pid) {
 
 class ActivationCoordinatorTest : public testing::Test {
 protected:
-    ActivationCoordinatorTest() {
+    ActivationCoordinatorTest()
+    {
         desktop.setClock([this] { return scheduler.now(); });
         auto app = applicationWithOneWindow(appPid);
         app.bundleLocator = "/usr/share/applications/b.desktop";
@@ -37,7 +39,8 @@ protected:
 
     void change(const std::function<void(platform::SimulatedApplication&)>& edit) { desktop.update(appPid, edit); }
 
-    void start(pid_t pid, int attempts) {
+    void start(pid_t pid, int attempts)
+    {
         coordinator.activate(pid, attempts, [this](ApplicationActivationResult result) { results.push_back(result); });
     }
 
@@ -45,7 +48,8 @@ protected:
     void runOut() { scheduler.advance(5.0); }
 
     // "0.3 activate", times rounded to the poll interval.
-    std::vector<std::string> timeline() const {
+    std::vector<std::string> timeline() const
+    {
         std::vector<std::string> lines;
         for (const auto& call : desktop.calls()) {
             char line[64];
@@ -55,14 +59,16 @@ protected:
         return lines;
     }
 
-    int count(const std::string& what) const {
+    int count(const std::string& what) const
+    {
         int n = 0;
         for (const auto& call : desktop.calls())
             n += call.what == what;
         return n;
     }
 
-    std::optional<Failure> onlyOutcome() const {
+    std::optional<Failure> onlyOutcome() const
+    {
         EXPECT_EQ(results.size(), 1u);
         return results.empty() ? std::nullopt : results.front().failure;
     }
@@ -74,7 +80,8 @@ protected:
     std::vector<ApplicationActivationResult> results;
 };
 
-TEST_F(ActivationCoordinatorTest, UnknownOrTerminatedApplicationIsUnavailableAtOnce) {
+TEST_F(ActivationCoordinatorTest, UnknownOrTerminatedApplicationIsUnavailableAtOnce)
+{
     start(999, 5);
     ASSERT_EQ(results.size(), 1u) << "delivered inside activate";
     EXPECT_EQ(results[0].failure, Failure::unavailable);
@@ -87,7 +94,8 @@ TEST_F(ActivationCoordinatorTest, UnknownOrTerminatedApplicationIsUnavailableAtO
     EXPECT_TRUE(desktop.calls().empty());
 }
 
-TEST_F(ActivationCoordinatorTest, RefusedWithoutLocatorIsRejectedAtOnce) {
+TEST_F(ActivationCoordinatorTest, RefusedWithoutLocatorIsRejectedAtOnce)
+{
     change([](auto& app) {
         app.refusesActivation = true;
         app.bundleLocator.reset();
@@ -98,7 +106,8 @@ TEST_F(ActivationCoordinatorTest, RefusedWithoutLocatorIsRejectedAtOnce) {
     EXPECT_EQ(timeline(), std::vector<std::string>{"0.0 activate"});
 }
 
-TEST_F(ActivationCoordinatorTest, RefusedWithLocatorOpensThroughTheWorkspace) {
+TEST_F(ActivationCoordinatorTest, RefusedWithLocatorOpensThroughTheWorkspace)
+{
     change([](auto& app) { app.refusesActivation = true; });
     desktop.setOnOpen([this](pid_t) { change([](auto& app) { app.active = true; }); });
     start(appPid, 5);
@@ -109,7 +118,8 @@ TEST_F(ActivationCoordinatorTest, RefusedWithLocatorOpensThroughTheWorkspace) {
     EXPECT_EQ(results[0].application->processIdentifier(), appPid);
 }
 
-TEST_F(ActivationCoordinatorTest, RefusedAndOpenFailsIsRejected) {
+TEST_F(ActivationCoordinatorTest, RefusedAndOpenFailsIsRejected)
+{
     change([](auto& app) { app.refusesActivation = true; });
     desktop.setOpenError("no window");
     start(appPid, 5);
@@ -117,7 +127,8 @@ TEST_F(ActivationCoordinatorTest, RefusedAndOpenFailsIsRejected) {
     EXPECT_EQ(onlyOutcome(), Failure::requestRejected);
 }
 
-TEST_F(ActivationCoordinatorTest, HiddenApplicationIsUnhiddenAndAlreadyActiveSucceedsAtOnce) {
+TEST_F(ActivationCoordinatorTest, HiddenApplicationIsUnhiddenAndAlreadyActiveSucceedsAtOnce)
+{
     change([](auto& app) {
         app.hidden = true;
         app.active = true;
@@ -129,19 +140,20 @@ TEST_F(ActivationCoordinatorTest, HiddenApplicationIsUnhiddenAndAlreadyActiveSuc
     EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-TEST_F(ActivationCoordinatorTest, NeverActiveTimesOutAfterOneFallback) {
+TEST_F(ActivationCoordinatorTest, NeverActiveTimesOutAfterOneFallback)
+{
     start(appPid, 5);
     runOut();
     EXPECT_EQ(onlyOutcome(), Failure::foregroundTimeout);
-    EXPECT_EQ(timeline(), (std::vector<std::string>{
-                              "0.0 activate", "0.0 isActive", "0.1 isActive", "0.2 isActive",
-                              "0.3 activate", "0.3 isActive", "0.4 isActive", "0.5 isActive",
-                              "0.5 open", "0.5 isActive", "0.6 isActive", "0.7 isActive",
-                              "0.8 activate", "0.8 isActive", "0.9 isActive", "1.0 isActive"}));
+    EXPECT_EQ(timeline(), (std::vector<std::string>{"0.0 activate", "0.0 isActive", "0.1 isActive", "0.2 isActive",
+                                                    "0.3 activate", "0.3 isActive", "0.4 isActive", "0.5 isActive",
+                                                    "0.5 open", "0.5 isActive", "0.6 isActive", "0.7 isActive",
+                                                    "0.8 activate", "0.8 isActive", "0.9 isActive", "1.0 isActive"}));
     EXPECT_EQ(count("activate"), 3);
 }
 
-TEST_F(ActivationCoordinatorTest, ActiveOnlyAfterTheFallbackSucceedsWithTheOriginalHandle) {
+TEST_F(ActivationCoordinatorTest, ActiveOnlyAfterTheFallbackSucceedsWithTheOriginalHandle)
+{
     desktop.setOnOpen([this](pid_t) { change([](auto& app) { app.active = true; }); });
     start(appPid, 5);
     runOut();
@@ -151,17 +163,18 @@ TEST_F(ActivationCoordinatorTest, ActiveOnlyAfterTheFallbackSucceedsWithTheOrigi
     EXPECT_EQ(results[0].application->processIdentifier(), appPid);
 }
 
-TEST_F(ActivationCoordinatorTest, TerminatedDuringTheSecondSeriesIsUnavailable) {
-    desktop.setOnOpen([this](pid_t) {
-        scheduler.after(0.15, [this] { change([](auto& app) { app.terminated = true; }); });
-    });
+TEST_F(ActivationCoordinatorTest, TerminatedDuringTheSecondSeriesIsUnavailable)
+{
+    desktop.setOnOpen(
+        [this](pid_t) { scheduler.after(0.15, [this] { change([](auto& app) { app.terminated = true; }); }); });
     start(appPid, 5);
     runOut();
     EXPECT_EQ(onlyOutcome(), Failure::unavailable);
     EXPECT_EQ(timeline().back(), "0.7 isActive");
 }
 
-TEST_F(ActivationCoordinatorTest, FewAttemptsReachTheFallbackSooner) {
+TEST_F(ActivationCoordinatorTest, FewAttemptsReachTheFallbackSooner)
+{
     struct Case {
         int attempts;
         double openedAt;
@@ -184,10 +197,12 @@ TEST_F(ActivationCoordinatorTest, FewAttemptsReachTheFallbackSooner) {
     }
 }
 
-TEST_F(ActivationCoordinatorTest, RestorerAnswersDecideTheWindowOutcomes) {
+TEST_F(ActivationCoordinatorTest, RestorerAnswersDecideTheWindowOutcomes)
+{
     // All windows minimised, the window refuses: the restorer's failure is reported.
-    change([](auto& app) { app.windows = std::vector<platform::SimulatedWindow>{{.id = 1, .minimized = true,
-                                                                                  .refusesUnminimize = true}}; });
+    change([](auto& app) {
+        app.windows = std::vector<platform::SimulatedWindow>{{.id = 1, .minimized = true, .refusesUnminimize = true}};
+    });
     start(appPid, 5);
     scheduler.runPosted();
     EXPECT_EQ(onlyOutcome(), Failure::windowRestoreFailed);
@@ -220,7 +235,8 @@ TEST_F(ActivationCoordinatorTest, RestorerAnswersDecideTheWindowOutcomes) {
     EXPECT_EQ(onlyOutcome(), std::nullopt);
 }
 
-TEST_F(ActivationCoordinatorTest, SupersededAndCancelledRequestsNeverComplete) {
+TEST_F(ActivationCoordinatorTest, SupersededAndCancelledRequestsNeverComplete)
+{
     std::vector<std::string> done;
     coordinator.activate(appPid, 5, [&done](auto) { done.push_back("first"); });
     scheduler.advance(0.15);
@@ -244,7 +260,8 @@ TEST_F(ActivationCoordinatorTest, SupersededAndCancelledRequestsNeverComplete) {
     EXPECT_EQ(done, std::vector<std::string>{"second"});
 }
 
-TEST_F(ActivationCoordinatorTest, CompletionMayCancelOrStartAnotherRequest) {
+TEST_F(ActivationCoordinatorTest, CompletionMayCancelOrStartAnotherRequest)
+{
     int completions = 0;
     coordinator.activate(999, 5, [&](auto result) {
         ++completions;
@@ -258,7 +275,8 @@ TEST_F(ActivationCoordinatorTest, CompletionMayCancelOrStartAnotherRequest) {
     EXPECT_EQ(onlyOutcome(), std::nullopt);
 }
 
-TEST(ActivationCoordinatorLifetimeTest, ReleasedCoordinatorEndsSilently) {
+TEST(ActivationCoordinatorLifetimeTest, ReleasedCoordinatorEndsSilently)
+{
     platform::ManualScheduler scheduler;
     platform::SimulatedDesktop desktop;
     desktop.add(applicationWithOneWindow(appPid));

@@ -25,14 +25,16 @@ using ZintorCore::ApplicationActivationResult;
 
 class ActivationDesktopTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(workspace) << "no X display";
         ASSERT_TRUE(coordinatorWindows && probe);
         coordinator.emplace(*workspace, scheduler, *coordinatorWindows);
     }
 
     // Runs the main loop until the activation completes, at most a few seconds.
-    std::optional<ApplicationActivationResult> activate(pid_t pid) {
+    std::optional<ApplicationActivationResult> activate(pid_t pid)
+    {
         std::optional<ApplicationActivationResult> outcome;
         QEventLoop loop;
         coordinator->activate(pid, 5, [&](ApplicationActivationResult result) {
@@ -46,12 +48,14 @@ protected:
         return outcome;
     }
 
-    bool isActive(pid_t pid) {
+    bool isActive(pid_t pid)
+    {
         auto app = workspace->runningApplication(pid);
         return app && app->isActive();
     }
 
-    static std::unique_ptr<FixtureClient> startFixture(std::vector<std::string> options) {
+    static std::unique_ptr<FixtureClient> startFixture(std::vector<std::string> options)
+    {
         auto fixture = FixtureClient::start(options);
         EXPECT_TRUE(fixture) << "the fixture client did not come up";
         return fixture;
@@ -68,7 +72,8 @@ protected:
     std::optional<ApplicationActivationCoordinator> coordinator;
 };
 
-TEST_F(ActivationDesktopTest, ActivatingAnotherApplicationMakesItActive) {
+TEST_F(ActivationDesktopTest, ActivatingAnotherApplicationMakesItActive)
+{
     auto a = startFixture({"--class", "Alpha", "--title", "Alpha"});
     auto b = startFixture({"--class", "Beta", "--title", "Beta"});
     ASSERT_TRUE(a && b);
@@ -86,7 +91,8 @@ TEST_F(ActivationDesktopTest, ActivatingAnotherApplicationMakesItActive) {
     EXPECT_TRUE(b->waitForLine("focus-in " + std::to_string(b->windows().front())));
 }
 
-TEST_F(ActivationDesktopTest, AllMinimisedRestoresTheMainWindowOnly) {
+TEST_F(ActivationDesktopTest, AllMinimisedRestoresTheMainWindowOnly)
+{
     auto a = startFixture({"--class", "Alpha"});
     auto b = startFixture({"--class", "Beta", "--windows", "2", "--minimized"});
     ASSERT_TRUE(a && b);
@@ -106,7 +112,8 @@ TEST_F(ActivationDesktopTest, AllMinimisedRestoresTheMainWindowOnly) {
     EXPECT_TRUE(b->waitForLine("focus-in " + std::to_string(*main)));
 }
 
-TEST_F(ActivationDesktopTest, ExitedProcessIsUnavailable) {
+TEST_F(ActivationDesktopTest, ExitedProcessIsUnavailable)
+{
     auto gone = startFixture({"--class", "Gone"});
     ASSERT_TRUE(gone);
     const pid_t pid = gone->pid();

@@ -23,22 +23,19 @@ TEST_P(ShortcutTest, DerivedFromTheNameOnce)
     EXPECT_EQ(entry.name(), GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ShortcutTest, testing::Values(
-    ShortcutCase{"Studio", "S"},
-    ShortcutCase{"studio", "S"},
-    ShortcutCase{"\u00c9clair", "E"},          // Éclair, precomposed
-    ShortcutCase{"E\u0301clair", "E"},         // Éclair, decomposed
-    ShortcutCase{"3D Viewer", "3"},
-    ShortcutCase{"(Beta) Tool", "B"},
-    ShortcutCase{"\u2605\u2606", ""},          // ★☆
-    ShortcutCase{"", ""},
-    ShortcutCase{"\u5fae\u4fe1", "W"},         // 微信
-    ShortcutCase{"\u7f51\u6613\u4e91\u97f3\u4e50", "W"},  // 网易云音乐
-    ShortcutCase{"\u041c\u043e\u0441\u043a\u0432\u0430", "M"},  // Москва
-    ShortcutCase{"\u00dcbersicht", "U"},       // Übersicht
-    ShortcutCase{"1\ufe0f\u20e3 Keycaps", "K"}, // a keycap emoji is no digit
-    ShortcutCase{"\u00bfQu\u00e9?", "Q"}        // ¿Qué?
-));
+INSTANTIATE_TEST_SUITE_P(Names, ShortcutTest,
+                         testing::Values(ShortcutCase{"Studio", "S"}, ShortcutCase{"studio", "S"},
+                                         ShortcutCase{"\u00c9clair", "E"},  // Éclair, precomposed
+                                         ShortcutCase{"E\u0301clair", "E"},  // Éclair, decomposed
+                                         ShortcutCase{"3D Viewer", "3"}, ShortcutCase{"(Beta) Tool", "B"},
+                                         ShortcutCase{"\u2605\u2606", ""},  // ★☆
+                                         ShortcutCase{"", ""}, ShortcutCase{"\u5fae\u4fe1", "W"},  // 微信
+                                         ShortcutCase{"\u7f51\u6613\u4e91\u97f3\u4e50", "W"},  // 网易云音乐
+                                         ShortcutCase{"\u041c\u043e\u0441\u043a\u0432\u0430", "M"},  // Москва
+                                         ShortcutCase{"\u00dcbersicht", "U"},  // Übersicht
+                                         ShortcutCase{"1\ufe0f\u20e3 Keycaps", "K"},  // a keycap emoji is no digit
+                                         ShortcutCase{"\u00bfQu\u00e9?", "Q"}  // ¿Qué?
+                                         ));
 
 TEST(AppEntryTest, UpperCasesByTheRootLocaleNotTheUsers)
 {

@@ -20,7 +20,10 @@ using ZintorCore::ApplicationIconCache;
 
 using ZintorCore::samples::filled;
 
-QColor colourOf(const QImage& image) { return image.isNull() ? QColor() : image.pixelColor(0, 0); }
+QColor colourOf(const QImage& image)
+{
+    return image.isNull() ? QColor() : image.pixelColor(0, 0);
+}
 
 class IconCacheTest : public testing::Test {
 protected:
@@ -31,7 +34,8 @@ protected:
     {
         ApplicationIconCache::FileIcons found;
         if (cache.cachedIcon(identity).isNull()) {
-            cache.lookUpFileIcons({identity}, [&found](ApplicationIconCache::FileIcons icons) { found = std::move(icons); });
+            cache.lookUpFileIcons({identity},
+                                  [&found](ApplicationIconCache::FileIcons icons) { found = std::move(icons); });
             EXPECT_EQ(scheduler.runPosted(), 1) << "the look-up answers on the main thread";
         }
         return cache.load(identity, found, [this] {
@@ -55,9 +59,10 @@ protected:
     int fallbacks = 0;
     platform::ManualScheduler scheduler;
     ApplicationIconCache cache{[this](const QString&) {
-        ++fileIcons;
-        return fileImage;
-    }, scheduler, platform::makeInlineQueue()};
+                                   ++fileIcons;
+                                   return fileImage;
+                               },
+                               scheduler, platform::makeInlineQueue()};
 };
 
 struct SourceCase {
@@ -89,12 +94,12 @@ TEST_P(IconSourceTest, BundleFileFirstThenTheApplicationsOwnIcon)
     EXPECT_EQ(fileIcons + fallbacks, c.fileIcons + c.fallbacks) << "the second load asks nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IconSourceTest, testing::Values(
-    SourceCase{"BundleOnDisk", true, true, true, Qt::blue, 1, 0},
-    SourceCase{"BundleWithoutIcon", true, true, false, Qt::red, 1, 1},
-    SourceCase{"BundleGone", true, false, true, Qt::red, 0, 1},
-    SourceCase{"NoBundle", false, false, true, Qt::red, 0, 1}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, IconSourceTest,
+                         testing::Values(SourceCase{"BundleOnDisk", true, true, true, Qt::blue, 1, 0},
+                                         SourceCase{"BundleWithoutIcon", true, true, false, Qt::red, 1, 1},
+                                         SourceCase{"BundleGone", true, false, true, Qt::red, 0, 1},
+                                         SourceCase{"NoBundle", false, false, true, Qt::red, 0, 1}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(IconCacheTest, NoImageAnywhereStoresNothing)
 {

@@ -24,12 +24,12 @@
 namespace {
 
 using testing::ElementsAre;
+using testing_support::describe;
 using ZintorCore::ApplicationActivationFailure;
 using ZintorCore::ApplicationActivationResult;
 using ZintorCore::ApplicationSwitcherController;
 using ZintorCore::KeyboardGesture;
 using ZintorCore::ProcessID;
-using testing_support::describe;
 using Failure = ApplicationActivationFailure;
 
 constexpr pid_t ownPid = 1;
@@ -75,10 +75,11 @@ protected:
     // Activations are held here until the test completes them.
     void holdActivations()
     {
-        controller.setRequestActivation([this](ProcessID pid, ApplicationSwitcherController::ActivationCompletion done) {
-            requests.push_back(pid);
-            completions.push_back(std::move(done));
-        });
+        controller.setRequestActivation(
+            [this](ProcessID pid, ApplicationSwitcherController::ActivationCompletion done) {
+                requests.push_back(pid);
+                completions.push_back(std::move(done));
+            });
     }
 
     void complete(std::size_t request, std::optional<Failure> failure)
@@ -99,8 +100,9 @@ protected:
     platform::ManualScheduler scheduler;
     platform::SimulatedDesktop desktop;
     testing_support::RecordingPresenter panel;
-    ApplicationSwitcherController controller{panel, desktop.workspace(), scheduler, desktop.windowAccess(),
-                                             [] { return doubleClickInterval; }, ownPid, platform::makeInlineQueue()};
+    ApplicationSwitcherController controller{
+        panel,  desktop.workspace(),        scheduler, desktop.windowAccess(), [] { return doubleClickInterval; },
+        ownPid, platform::makeInlineQueue()};
     std::vector<std::string> events;
     std::vector<Failure> failures;
     std::vector<ProcessID> requests;
@@ -157,22 +159,24 @@ class FrontApplicationTest : public SwitcherControllerTest, public testing::With
 // application and a forward switch starts there.
 TEST_P(FrontApplicationTest, ForwardStartsOnThePreviousApplication)
 {
-    add({{ownPid, "Pellix"}, {50, "Dock", false, platform::ActivationPolicy::accessory},
-         {100, "Alpha"}, {200, "Beta"}, {300, "Gamma"}});
+    add({{ownPid, "Pellix"},
+         {50, "Dock", false, platform::ActivationPolicy::accessory},
+         {100, "Alpha"},
+         {200, "Beta"},
+         {300, "Gamma"}});
     if (const auto front = GetParam().front)
         desktop.update(*front, [](platform::SimulatedApplication& app) { app.active = true; });
     EXPECT_TRUE(controller.openSession(GetParam().backwards));
     EXPECT_EQ(session(), GetParam().opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FrontApplicationTest, testing::Values(
-    FrontCase{300, false, "300 [100] 200"},
-    FrontCase{300, true, "300 100 [200]"},
-    FrontCase{std::nullopt, false, "[100] 200 300"},
-    FrontCase{ownPid, false, "[100] 200 300"},
-    FrontCase{50, false, "[100] 200 300"},
-    FrontCase{std::nullopt, true, "100 200 [300]"},
-    FrontCase{ownPid, true, "100 200 [300]"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FrontApplicationTest,
+                         testing::Values(FrontCase{300, false, "300 [100] 200"}, FrontCase{300, true, "300 100 [200]"},
+                                         FrontCase{std::nullopt, false, "[100] 200 300"},
+                                         FrontCase{ownPid, false, "[100] 200 300"},
+                                         FrontCase{50, false, "[100] 200 300"},
+                                         FrontCase{std::nullopt, true, "100 200 [300]"},
+                                         FrontCase{ownPid, true, "100 200 [300]"}));
 
 TEST_F(SwitcherControllerTest, NamesComeFromTheDesktopTheBundleOrAFixedWord)
 {
@@ -397,12 +401,12 @@ TEST_P(QuitWhileOpenTest, TheEntryGoesAndItsPlaceIsSelected)
     EXPECT_EQ(*lastSessionCall, GetParam().lastPanelCall);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, QuitWhileOpenTest, testing::Values(
-    QuitCase{"Notified", true, {200}, "100 [300]", "update 100 [300]"},
-    QuitCase{"RefreshTick", false, {200}, "100 [300]", "update 100 [300]"},
-    QuitCase{"NotifiedAll", true, {100, 200, 300}, "none", "hide"},
-    QuitCase{"RefreshTickAll", false, {100, 200, 300}, "none", "hide"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, QuitWhileOpenTest,
+                         testing::Values(QuitCase{"Notified", true, {200}, "100 [300]", "update 100 [300]"},
+                                         QuitCase{"RefreshTick", false, {200}, "100 [300]", "update 100 [300]"},
+                                         QuitCase{"NotifiedAll", true, {100, 200, 300}, "none", "hide"},
+                                         QuitCase{"RefreshTickAll", false, {100, 200, 300}, "none", "hide"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(SwitcherControllerTest, TheRefreshServesASessionBegunDirectly)
 {
@@ -439,9 +443,9 @@ TEST_F(SwitcherControllerTest, EverySessionAssignmentIsSignalledThenTold)
         told.push_back(describe(value));
     };
 
-    tab();                  // open
-    tab();                  // step
-    letter("q");            // no match
+    tab();  // open
+    tab();  // step
+    letter("q");  // no match
     controller.select(100);  // click
     quit(300);
     desktop.notify(platform::WorkspaceEvent::applicationTerminated, 300);
@@ -490,9 +494,8 @@ protected:
     {
         addThree();
         bundle.open();
-        desktop.update(300, [&](platform::SimulatedApplication& app) {
-            app.bundleLocator = bundle.fileName().toStdString();
-        });
+        desktop.update(
+            300, [&](platform::SimulatedApplication& app) { app.bundleLocator = bundle.fileName().toStdString(); });
         desktop.setFileIcon(bundle.fileName(), filled(Qt::blue));
     }
 
@@ -582,7 +585,8 @@ TEST_F(IconTest, OnlyTheNewestSessionsFillDelivers)
     tab();
     controller.openSession(false);
     scheduler.runPosted();
-    EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] 300 icons:", "show 100 [200] 300 icons:", "icons: 100 200 300"));
+    EXPECT_THAT(panel.calls,
+                ElementsAre("show 100 [200] 300 icons:", "show 100 [200] 300 icons:", "icons: 100 200 300"));
 }
 
 TEST_F(IconTest, AnApplicationThatQuitBeforeTheFillIsSkipped)
@@ -679,8 +683,8 @@ TEST(IconLookUpTest, SessionsOpenAndCloseWhileAFileIconLookUpHangsOffTheMainThre
     HeldFileIcons workspace(desktop.workspace());
     testing_support::RecordingPresenter panel;
     {
-        ApplicationSwitcherController controller{panel, workspace, scheduler, desktop.windowAccess(),
-                                                 [] { return doubleClickInterval; }, ownPid};
+        ApplicationSwitcherController controller{
+            panel, workspace, scheduler, desktop.windowAccess(), [] { return doubleClickInterval; }, ownPid};
         ASSERT_TRUE(controller.route(KeyboardGesture::Tab{false}));
         scheduler.runPosted();
         ASSERT_TRUE(workspace.waitForLookUps(1)) << "the look-up never started";
@@ -693,7 +697,8 @@ TEST(IconLookUpTest, SessionsOpenAndCloseWhileAFileIconLookUpHangsOffTheMainThre
         workspace.release();
         // The first session's answer, then the second's look-up and answer.
         ASSERT_TRUE(runPostedUntil(scheduler, 2));
-        EXPECT_THAT(panel.calls, ElementsAre("show 100 [200] icons:", "hide", "show 100 [200] icons:", "icons: 100 200"))
+        EXPECT_THAT(panel.calls,
+                    ElementsAre("show 100 [200] icons:", "hide", "show 100 [200] icons:", "icons: 100 200"))
             << "only the open session takes the icons";
         EXPECT_EQ(panel.lastIcons.value(200).pixelColor(0, 0), QColor(Qt::blue));
     }

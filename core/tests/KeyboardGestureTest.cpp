@@ -79,41 +79,48 @@ TEST_P(KeyDownTest, FollowsTheDecisionTable)
 const std::optional<std::string> W = "W";
 const std::optional<Action> noAction;
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyDownTest, testing::Values(
-    // Opening and stepping.
-    KeyDownCase{"command-tab opens", {}, tab, cmd, {}, true, Tab{false}, {tab}},
-    KeyDownCase{"command-shift-tab opens backwards", {}, tab, cmd | shift, {}, true, Tab{true}, {tab}},
-    KeyDownCase{"tab alone steps an open session", {}, tab, open, {}, true, Tab{false}, {tab}},
-    KeyDownCase{"tab without command and no session passes", {}, tab, none, {}, false, noAction, {}},
-    KeyDownCase{"command-option-tab passes", {}, tab, cmd | other, {}, false, noAction, {}},
-    KeyDownCase{"command-control-tab passes in a session", {}, tab, cmd | other | open, {}, false, noAction, {}},
-    // Auto-repeat.
-    KeyDownCase{"repeat of a held tab is swallowed", {tab}, tab, cmd | repeat | open, {}, true, noAction, {tab}},
-    KeyDownCase{"held tab repeats even with option", {tab}, tab, cmd | other | repeat, {}, true, noAction, {tab}},
-    KeyDownCase{"unheld repeat without a session passes", {}, tab, cmd | repeat, {}, false, noAction, {}},
-    KeyDownCase{"unheld repeat in a session is swallowed", {}, tab, cmd | repeat | open, {}, true, noAction, {}},
-    // A key-up was lost: a fresh press is decided anew.
-    KeyDownCase{"fresh tab after a lost key-up opens", {tab}, tab, cmd, {}, true, Tab{false}, {tab}},
-    KeyDownCase{"fresh tab after a lost key-up passes", {tab}, tab, none, {}, false, noAction, {}},
-    KeyDownCase{"fresh letter after a lost key-up passes", {wKey}, wKey, none, {}, false, noAction, {}},
-    KeyDownCase{"fresh letter after a lost key-up jumps", {wKey}, wKey, open, W, true, Letter{"W"}, {wKey}},
-    // Cancel.
-    KeyDownCase{"escape cancels", {}, escape, open, {}, true, Cancel{}, {escape}},
-    KeyDownCase{"space cancels with modifiers and repeat", {}, space, cmd | other | repeat | open, {}, true,
-                Cancel{}, {space}},
-    KeyDownCase{"held escape cancels again", {escape}, escape, repeat | open, {}, true, Cancel{}, {escape}},
-    KeyDownCase{"escape without a session passes", {}, escape, cmd, {}, false, noAction, {}},
-    KeyDownCase{"space without a session passes", {}, space, none, {}, false, noAction, {}},
-    // Letters.
-    KeyDownCase{"letter jumps", {}, wKey, open, W, true, Letter{"W"}, {wKey}},
-    KeyDownCase{"letter ignores shift and command", {}, wKey, cmd | shift | open, W, true, Letter{"W"}, {wKey}},
-    KeyDownCase{"key without a letter passes", {}, 41, open, {}, false, noAction, {}},
-    KeyDownCase{"letter with option passes", {}, wKey, other | open, W, false, noAction, {}},
-    KeyDownCase{"letter without a session passes", {}, wKey, cmd, W, false, noAction, {}},
-    KeyDownCase{"unheld letter repeat is swallowed", {}, wKey, repeat | open, W, true, noAction, {}},
-    KeyDownCase{"held letter repeat is swallowed", {wKey}, wKey, repeat, {}, true, noAction, {wKey}},
-    KeyDownCase{"other held keys stay held", {tab}, wKey, open, W, true, Letter{"W"}, {tab, wKey}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeyDownTest,
+    testing::Values(
+        // Opening and stepping.
+        KeyDownCase{"command-tab opens", {}, tab, cmd, {}, true, Tab{false}, {tab}},
+        KeyDownCase{"command-shift-tab opens backwards", {}, tab, cmd | shift, {}, true, Tab{true}, {tab}},
+        KeyDownCase{"tab alone steps an open session", {}, tab, open, {}, true, Tab{false}, {tab}},
+        KeyDownCase{"tab without command and no session passes", {}, tab, none, {}, false, noAction, {}},
+        KeyDownCase{"command-option-tab passes", {}, tab, cmd | other, {}, false, noAction, {}},
+        KeyDownCase{"command-control-tab passes in a session", {}, tab, cmd | other | open, {}, false, noAction, {}},
+        // Auto-repeat.
+        KeyDownCase{"repeat of a held tab is swallowed", {tab}, tab, cmd | repeat | open, {}, true, noAction, {tab}},
+        KeyDownCase{"held tab repeats even with option", {tab}, tab, cmd | other | repeat, {}, true, noAction, {tab}},
+        KeyDownCase{"unheld repeat without a session passes", {}, tab, cmd | repeat, {}, false, noAction, {}},
+        KeyDownCase{"unheld repeat in a session is swallowed", {}, tab, cmd | repeat | open, {}, true, noAction, {}},
+        // A key-up was lost: a fresh press is decided anew.
+        KeyDownCase{"fresh tab after a lost key-up opens", {tab}, tab, cmd, {}, true, Tab{false}, {tab}},
+        KeyDownCase{"fresh tab after a lost key-up passes", {tab}, tab, none, {}, false, noAction, {}},
+        KeyDownCase{"fresh letter after a lost key-up passes", {wKey}, wKey, none, {}, false, noAction, {}},
+        KeyDownCase{"fresh letter after a lost key-up jumps", {wKey}, wKey, open, W, true, Letter{"W"}, {wKey}},
+        // Cancel.
+        KeyDownCase{"escape cancels", {}, escape, open, {}, true, Cancel{}, {escape}},
+        KeyDownCase{"space cancels with modifiers and repeat",
+                    {},
+                    space,
+                    cmd | other | repeat | open,
+                    {},
+                    true,
+                    Cancel{},
+                    {space}},
+        KeyDownCase{"held escape cancels again", {escape}, escape, repeat | open, {}, true, Cancel{}, {escape}},
+        KeyDownCase{"escape without a session passes", {}, escape, cmd, {}, false, noAction, {}},
+        KeyDownCase{"space without a session passes", {}, space, none, {}, false, noAction, {}},
+        // Letters.
+        KeyDownCase{"letter jumps", {}, wKey, open, W, true, Letter{"W"}, {wKey}},
+        KeyDownCase{"letter ignores shift and command", {}, wKey, cmd | shift | open, W, true, Letter{"W"}, {wKey}},
+        KeyDownCase{"key without a letter passes", {}, 41, open, {}, false, noAction, {}},
+        KeyDownCase{"letter with option passes", {}, wKey, other | open, W, false, noAction, {}},
+        KeyDownCase{"letter without a session passes", {}, wKey, cmd, W, false, noAction, {}},
+        KeyDownCase{"unheld letter repeat is swallowed", {}, wKey, repeat | open, W, true, noAction, {}},
+        KeyDownCase{"held letter repeat is swallowed", {wKey}, wKey, repeat, {}, true, noAction, {wKey}},
+        KeyDownCase{"other held keys stay held", {tab}, wKey, open, W, true, Letter{"W"}, {tab, wKey}}));
 
 TEST(KeyboardGestureTest, KeyUpIsSwallowedOnceForASwallowedKeyDown)
 {

@@ -67,9 +67,8 @@ protected:
         const xcb_setup_t* setup = xcb_get_setup(connection.get());
         const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
         std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> reply(
-            xcb_get_keyboard_mapping_reply(connection.get(),
-                                           xcb_get_keyboard_mapping(connection.get(), setup->min_keycode, count),
-                                           nullptr),
+            xcb_get_keyboard_mapping_reply(
+                connection.get(), xcb_get_keyboard_mapping(connection.get(), setup->min_keycode, count), nullptr),
             &free);
         if (!reply)
             return std::nullopt;
@@ -106,22 +105,19 @@ TEST_P(LayoutTest, ShortcutFollowsTheServersLayout)
         << c.layouts << " group " << int(c.activeGroup) << " key " << c.code;
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest, testing::Values(
-    LayoutCase{"us", 0, 0, "A"},
-    LayoutCase{"us", 0, 18, "1"},
-    LayoutCase{"us", 0, 49, std::nullopt},         // Space
-    LayoutCase{"us", 0, 41, std::nullopt},         // ;
-    LayoutCase{"de", 0, 6, "Y"},
-    LayoutCase{"de", 0, 50, std::nullopt},         // dead circumflex
-    LayoutCase{"de", 0, 24, std::nullopt},         // dead acute
-    LayoutCase{"fr", 0, 0, "Q"},
-    LayoutCase{"fr", 0, 12, "A"},
-    LayoutCase{"fr", 0, 18, std::nullopt},         // &
-    LayoutCase{"ru,us", 0, 0, "A"},                // Russian active: the US group answers
-    LayoutCase{"ru,us", 1, 0, "A"},
-    LayoutCase{"us,ru", 1, 0, "A"},
-    LayoutCase{"de,us", 1, 6, "Z"},                // the active ASCII-capable group wins
-    LayoutCase{"ru", 0, 0, std::nullopt}));        // no ASCII-capable layout at all
+INSTANTIATE_TEST_SUITE_P(Layouts, LayoutTest,
+                         testing::Values(LayoutCase{"us", 0, 0, "A"}, LayoutCase{"us", 0, 18, "1"},
+                                         LayoutCase{"us", 0, 49, std::nullopt},  // Space
+                                         LayoutCase{"us", 0, 41, std::nullopt},  // ;
+                                         LayoutCase{"de", 0, 6, "Y"},
+                                         LayoutCase{"de", 0, 50, std::nullopt},  // dead circumflex
+                                         LayoutCase{"de", 0, 24, std::nullopt},  // dead acute
+                                         LayoutCase{"fr", 0, 0, "Q"}, LayoutCase{"fr", 0, 12, "A"},
+                                         LayoutCase{"fr", 0, 18, std::nullopt},  // &
+                                         LayoutCase{"ru,us", 0, 0, "A"},  // Russian active: the US group answers
+                                         LayoutCase{"ru,us", 1, 0, "A"}, LayoutCase{"us,ru", 1, 0, "A"},
+                                         LayoutCase{"de,us", 1, 6, "Z"},  // the active ASCII-capable group wins
+                                         LayoutCase{"ru", 0, 0, std::nullopt}));  // no ASCII-capable layout at all
 
 TEST_F(DesktopKeyboard, BatchGivesTheSingleKeyAnswers)
 {
@@ -139,9 +135,8 @@ TEST_F(DesktopKeyboard, XKeycodesBecomeVirtualKeyCodesByPosition)
     setLayouts("us");
     const auto codes = layout->virtualKeyCodes();
     const std::vector<std::pair<xcb_keysym_t, std::int64_t>> named{
-        {XKB_KEY_a, 0},       {XKB_KEY_z, 6},      {XKB_KEY_1, 18},      {XKB_KEY_grave, 50},
-        {XKB_KEY_Tab, 48},    {XKB_KEY_space, 49}, {XKB_KEY_Escape, 53}, {XKB_KEY_Super_R, 54},
-        {XKB_KEY_Super_L, 55}};
+        {XKB_KEY_a, 0},      {XKB_KEY_z, 6},       {XKB_KEY_1, 18},       {XKB_KEY_grave, 50},  {XKB_KEY_Tab, 48},
+        {XKB_KEY_space, 49}, {XKB_KEY_Escape, 53}, {XKB_KEY_Super_R, 54}, {XKB_KEY_Super_L, 55}};
     for (const auto& [keysym, virtualCode] : named) {
         const auto keycode = keycodeTyping(keysym);
         ASSERT_TRUE(keycode) << std::hex << keysym;

@@ -31,17 +31,15 @@ TEST_P(ShortcutTest, OneUpperCaseLetterOrDigit)
     EXPECT_EQ(KeyboardLayout::shortcut(german, GetParam().code), GetParam().german) << GetParam().what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, ShortcutTest, testing::Values(
-    KeyCase{"A", 0, "A", "A"},
-    KeyCase{"Z position", 6, "Z", "Y"},
-    KeyCase{"1", 18, "1", "1"},
-    KeyCase{"Space", 49, std::nullopt, std::nullopt},
-    KeyCase{"Return", 36, std::nullopt, std::nullopt},
-    KeyCase{"Tab", 48, std::nullopt, std::nullopt},
-    KeyCase{"semicolon / umlaut", 41, std::nullopt, std::nullopt},
-    KeyCase{"minus / sharp s", 27, std::nullopt, std::nullopt},
-    KeyCase{"grave / dead circumflex", 50, std::nullopt, std::nullopt},
-    KeyCase{"key without a position", 200, std::nullopt, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Keys, ShortcutTest,
+                         testing::Values(KeyCase{"A", 0, "A", "A"}, KeyCase{"Z position", 6, "Z", "Y"},
+                                         KeyCase{"1", 18, "1", "1"}, KeyCase{"Space", 49, std::nullopt, std::nullopt},
+                                         KeyCase{"Return", 36, std::nullopt, std::nullopt},
+                                         KeyCase{"Tab", 48, std::nullopt, std::nullopt},
+                                         KeyCase{"semicolon / umlaut", 41, std::nullopt, std::nullopt},
+                                         KeyCase{"minus / sharp s", 27, std::nullopt, std::nullopt},
+                                         KeyCase{"grave / dead circumflex", 50, std::nullopt, std::nullopt},
+                                         KeyCase{"key without a position", 200, std::nullopt, std::nullopt}));
 
 TEST(KeyboardLayoutTest, UpperCasesLikeTheRestOfTheSwitcher)
 {

@@ -78,8 +78,8 @@ TEST_P(LogicalPointTest, ScalesFromTheCornerOfTheScreenUnderThePoint)
 INSTANTIATE_TEST_SUITE_P(Cases, LogicalPointTest,
                          testing::Values(PointCase{"unscaled screen", {700, 400}, {700, 400}},
                                          PointCase{"scaled screen", {1440 + 600, 300}, {1440 + 300, 150}},
-                                         PointCase{"far edge of the scaled screen", {1440 + 1919, 1079},
-                                                   {1440 + 959, 539}},
+                                         PointCase{
+                                             "far edge of the scaled screen", {1440 + 1919, 1079}, {1440 + 959, 539}},
                                          PointCase{"on no screen", {-20, 5000}, {-20, 5000}}));
 
 }  // namespace

@@ -61,19 +61,23 @@ TEST_P(OrderTest, SortsIntoSwitcherOrder)
     EXPECT_EQ(idsOf(recentWith(c.recent).ordered(entries)), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrderTest, testing::Values(
-    OrderCase{"listed by recency, then by name",
-              {30, 10}, {{10, "Beta"}, {20, "Alpha"}, {30, "Gamma"}, {40, "Delta"}}, {30, 10, 20, 40}},
-    OrderCase{"same name unlisted: ascending pid", {}, {{9, "Same"}, {3, "Same"}, {5, "Same"}}, {3, 5, 9}},
-    OrderCase{"numbers by value", {}, {{1, "File 10"}, {2, "File 2"}}, {2, 1}},
-    OrderCase{"case and accents do not outweigh letters",
-              {}, {{1, "beta"}, {2, "\u00c9clair"}, {3, "Alpha"}}, {3, 1, 2}},
-    OrderCase{"names equal to the collator still sort the same whatever the input order",
-              {}, {{3, "App"}, {1, "app"}, {2, "App"}, {4, "app"}}, {1, 4, 2, 3}},
-    OrderCase{"same, reversed input",
-              {}, {{4, "app"}, {2, "App"}, {1, "app"}, {3, "App"}}, {1, 4, 2, 3}},
-    OrderCase{"ended processes in the list cost nothing", {99, 20, 98}, {{10, "A"}, {20, "B"}}, {20, 10}}
-));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrderTest,
+    testing::Values(
+        OrderCase{"listed by recency, then by name",
+                  {30, 10},
+                  {{10, "Beta"}, {20, "Alpha"}, {30, "Gamma"}, {40, "Delta"}},
+                  {30, 10, 20, 40}},
+        OrderCase{"same name unlisted: ascending pid", {}, {{9, "Same"}, {3, "Same"}, {5, "Same"}}, {3, 5, 9}},
+        OrderCase{"numbers by value", {}, {{1, "File 10"}, {2, "File 2"}}, {2, 1}},
+        OrderCase{
+            "case and accents do not outweigh letters", {}, {{1, "beta"}, {2, "\u00c9clair"}, {3, "Alpha"}}, {3, 1, 2}},
+        OrderCase{"names equal to the collator still sort the same whatever the input order",
+                  {},
+                  {{3, "App"}, {1, "app"}, {2, "App"}, {4, "app"}},
+                  {1, 4, 2, 3}},
+        OrderCase{"same, reversed input", {}, {{4, "app"}, {2, "App"}, {1, "app"}, {3, "App"}}, {1, 4, 2, 3}},
+        OrderCase{"ended processes in the list cost nothing", {99, 20, 98}, {{10, "A"}, {20, "B"}}, {20, 10}}));
 
 TEST(RecentAppsTest, OrdersByTheUsersLocale)
 {

@@ -45,17 +45,13 @@ TEST_P(OpenTest, StartsOnThePreviousOrTheLeastRecentApplication)
     EXPECT_EQ(session.commitTarget(), GetParam().selected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OpenTest, testing::Values(
-    OpenCase{{10, 20, 30}, false, 20},
-    OpenCase{{10, 20, 30}, true, 30},
-    OpenCase{{10}, false, 10},
-    OpenCase{{10}, true, 10},
-    OpenCase{{}, false, std::nullopt},
-    OpenCase{{}, true, std::nullopt},
-    // The application in front is not listed: the first entry is the previous one.
-    OpenCase{{10, 20, 30}, false, 10, false},
-    OpenCase{{10, 20, 30}, true, 30, false},
-    OpenCase{{10}, false, 10, false}));
+INSTANTIATE_TEST_SUITE_P(Cases, OpenTest,
+                         testing::Values(OpenCase{{10, 20, 30}, false, 20}, OpenCase{{10, 20, 30}, true, 30},
+                                         OpenCase{{10}, false, 10}, OpenCase{{10}, true, 10},
+                                         OpenCase{{}, false, std::nullopt}, OpenCase{{}, true, std::nullopt},
+                                         // The application in front is not listed: the first entry is the previous one.
+                                         OpenCase{{10, 20, 30}, false, 10, false},
+                                         OpenCase{{10, 20, 30}, true, 30, false}, OpenCase{{10}, false, 10, false}));
 
 TEST(SwitchSessionTest, KeepsTheFirstEntryOfEachProcess)
 {
@@ -167,12 +163,12 @@ TEST_P(RemoveTest, RepairsTheSelection)
     EXPECT_EQ(session.needsCommit(), c.removed == c.selected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RemoveTest, testing::Values(
-    RemoveCase{"selected middle", {10, 20, 30}, 20, 20, {10, 30}, 30},
-    RemoveCase{"selected last", {10, 20, 30}, 30, 30, {10, 20}, 20},
-    RemoveCase{"only entry", {10}, 10, 10, {}, std::nullopt},
-    RemoveCase{"not selected", {10, 20, 30}, 20, 10, {20, 30}, 20},
-    RemoveCase{"unknown", {10, 20}, 20, 99, {10, 20}, 20}));
+INSTANTIATE_TEST_SUITE_P(Cases, RemoveTest,
+                         testing::Values(RemoveCase{"selected middle", {10, 20, 30}, 20, 20, {10, 30}, 30},
+                                         RemoveCase{"selected last", {10, 20, 30}, 30, 30, {10, 20}, 20},
+                                         RemoveCase{"only entry", {10}, 10, 10, {}, std::nullopt},
+                                         RemoveCase{"not selected", {10, 20, 30}, 20, 10, {20, 30}, 20},
+                                         RemoveCase{"unknown", {10, 20}, 20, 99, {10, 20}, 20}));
 
 TEST(SwitchSessionTest, RemovingAnotherEntryKeepsTheLetterCycle)
 {

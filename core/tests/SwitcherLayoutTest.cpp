@@ -7,7 +7,10 @@ using namespace ZintorCore;
 
 namespace {
 
-QString identity(const QString& text) { return text; }
+QString identity(const QString& text)
+{
+    return text;
+}
 
 SwitchSession sessionOf(std::vector<AppEntry> apps, std::optional<ProcessID> selected)
 {

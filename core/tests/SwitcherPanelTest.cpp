@@ -17,7 +17,10 @@ namespace {
 
 using ZintorCore::samples::numbered;
 
-SwitchSession sessionOf(int count) { return SwitchSession(numbered(count), false); }
+SwitchSession sessionOf(int count)
+{
+    return SwitchSession(numbered(count), false);
+}
 
 // Counts how often the window was shown.
 class ShowCounter final : public QObject {

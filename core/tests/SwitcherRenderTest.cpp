@@ -54,7 +54,10 @@ QPoint badgeFillPoint(const SwitchSession& session, QSize size)
     return QPoint(static_cast<int>(badge.left() + 4), static_cast<int>(badge.center().y()));
 }
 
-bool isOrange(QRgb pixel) { return qRed(pixel) > 230 && std::abs(qGreen(pixel) - 149) < 30 && qBlue(pixel) < 60; }
+bool isOrange(QRgb pixel)
+{
+    return qRed(pixel) > 230 && std::abs(qGreen(pixel) - 149) < 30 && qBlue(pixel) < 60;
+}
 
 class SwitcherRenderTest : public testing::Test {
 protected:

@@ -16,13 +16,14 @@
 
 namespace {
 
-using ZintorCore::ApplicationWindowRestorer;
-using ZintorCore::WindowCandidate;
 using platform::WindowId;
 using platform::WindowRole;
+using ZintorCore::ApplicationWindowRestorer;
+using ZintorCore::WindowCandidate;
 using Result = ApplicationWindowRestorer::Result;
 
-TEST(WindowCandidateTest, RestorationTarget) {
+TEST(WindowCandidateTest, RestorationTarget)
+{
     struct Case {
         const char* name;
         std::vector<WindowCandidate> candidates;
@@ -55,15 +56,18 @@ public:
     std::optional<std::vector<WindowId>> windows(pid_t) override { return list; }
     std::optional<WindowId> focusedWindow(pid_t) override { return focused; }
     std::optional<WindowId> mainWindow(pid_t) override { return main; }
-    std::optional<WindowRole> role(WindowId w) override {
+    std::optional<WindowRole> role(WindowId w) override
+    {
         auto it = roles.find(w);
         return it == roles.end() ? std::optional(WindowRole::application) : it->second;
     }
-    std::optional<bool> isMinimized(WindowId w) override {
+    std::optional<bool> isMinimized(WindowId w) override
+    {
         auto it = minimized.find(w);
         return it == minimized.end() ? std::optional(false) : it->second;
     }
-    bool unminimize(WindowId w) override {
+    bool unminimize(WindowId w) override
+    {
         writes.push_back("unminimize " + std::to_string(w));
         if (duringUnminimize)
             duringUnminimize();
@@ -74,7 +78,8 @@ public:
 
 class WindowRestorerTest : public testing::Test {
 protected:
-    std::vector<Result> restore() {
+    std::vector<Result> restore()
+    {
         std::vector<Result> answers;
         restorer.restoreIfNeeded(42, [&answers](Result r) { answers.push_back(r); });
         scheduler.runPosted();
@@ -86,7 +91,8 @@ protected:
     ApplicationWindowRestorer restorer{access, scheduler, platform::makeInlineQueue()};
 };
 
-TEST_F(WindowRestorerTest, ReopenWhenNothingCanBeShown) {
+TEST_F(WindowRestorerTest, ReopenWhenNothingCanBeShown)
+{
     EXPECT_EQ(restore(), std::vector{Result::reopen}) << "no windows";
 
     access.list = std::vector<WindowId>{1, 2};
@@ -98,20 +104,23 @@ TEST_F(WindowRestorerTest, ReopenWhenNothingCanBeShown) {
     EXPECT_TRUE(access.writes.empty());
 }
 
-TEST_F(WindowRestorerTest, ShownWindowIsLeftAlone) {
+TEST_F(WindowRestorerTest, ShownWindowIsLeftAlone)
+{
     access.list = std::vector<WindowId>{7};
     EXPECT_EQ(restore(), std::vector{Result::ready});
     EXPECT_TRUE(access.writes.empty());
 }
 
-TEST_F(WindowRestorerTest, AllMinimisedStatesUnreadableIsReady) {
+TEST_F(WindowRestorerTest, AllMinimisedStatesUnreadableIsReady)
+{
     access.list = std::vector<WindowId>{1, 2};
     access.minimized = {{1, std::nullopt}, {2, std::nullopt}};
     EXPECT_EQ(restore(), std::vector{Result::ready});
     EXPECT_TRUE(access.writes.empty());
 }
 
-TEST_F(WindowRestorerTest, RestoresByIndexInFilteredListAcrossSkippedWindows) {
+TEST_F(WindowRestorerTest, RestoresByIndexInFilteredListAcrossSkippedWindows)
+{
     // A dock window is filtered out; 11 (unreadable role) stays; 12 (unreadable state) gives
     // no candidate, so the focused 13 is candidate 1 of the list yet index 2 of the windows.
     access.list = std::vector<WindowId>{10, 11, 12, 13};
@@ -122,7 +131,8 @@ TEST_F(WindowRestorerTest, RestoresByIndexInFilteredListAcrossSkippedWindows) {
     EXPECT_EQ(access.writes, (std::vector<std::string>{"unminimize 13", "raise 13"}));
 }
 
-TEST_F(WindowRestorerTest, RefusedUnminimiseFailsWithoutRaise) {
+TEST_F(WindowRestorerTest, RefusedUnminimiseFailsWithoutRaise)
+{
     access.list = std::vector<WindowId>{1};
     access.minimized = {{1, true}};
     access.refusesUnminimize = true;
@@ -130,7 +140,8 @@ TEST_F(WindowRestorerTest, RefusedUnminimiseFailsWithoutRaise) {
     EXPECT_EQ(access.writes, std::vector<std::string>{"unminimize 1"});
 }
 
-TEST_F(WindowRestorerTest, CancelDuringWriteSilencesTheAnswer) {
+TEST_F(WindowRestorerTest, CancelDuringWriteSilencesTheAnswer)
+{
     access.list = std::vector<WindowId>{1};
     access.minimized = {{1, true}};
     access.duringUnminimize = [this] { restorer.cancel(); };
@@ -138,7 +149,8 @@ TEST_F(WindowRestorerTest, CancelDuringWriteSilencesTheAnswer) {
     EXPECT_EQ(access.writes, std::vector<std::string>{"unminimize 1"});
 }
 
-TEST_F(WindowRestorerTest, OnlyTheLatestRequestAnswers) {
+TEST_F(WindowRestorerTest, OnlyTheLatestRequestAnswers)
+{
     std::vector<std::string> answers;
     access.list = std::vector<WindowId>{1};
     restorer.restoreIfNeeded(1, [&answers](Result) { answers.push_back("first"); });
@@ -147,7 +159,8 @@ TEST_F(WindowRestorerTest, OnlyTheLatestRequestAnswers) {
     EXPECT_EQ(answers, std::vector<std::string>{"second"});
 }
 
-TEST(WindowRestorerWorkerTest, InspectsOnItsNamedThreadAndAnswersThroughTheScheduler) {
+TEST(WindowRestorerWorkerTest, InspectsOnItsNamedThreadAndAnswersThroughTheScheduler)
+{
     FakeWindowAccess access;
     access.list = std::vector<WindowId>{1};
     access.minimized = {{1, true}};

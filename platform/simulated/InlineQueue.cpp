@@ -10,7 +10,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<SerialQueue> makeInlineQueue() {
+std::unique_ptr<SerialQueue> makeInlineQueue()
+{
     return std::make_unique<InlineQueue>();
 }
 

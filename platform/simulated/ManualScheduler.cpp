@@ -30,8 +30,8 @@ struct ManualScheduler::Repeater {
 
 class ManualScheduler::Handle final : public RepeatingTimer {
 public:
-    Handle(ManualScheduler* owner, std::shared_ptr<Repeater> repeater)
-        : owner_(owner), repeater_(std::move(repeater)) {}
+    Handle(ManualScheduler* owner, std::shared_ptr<Repeater> repeater) : owner_(owner), repeater_(std::move(repeater))
+    {}
     ~Handle() override { invalidate(); }
 
     void invalidate() override
@@ -53,7 +53,10 @@ private:
 ManualScheduler::ManualScheduler() = default;
 ManualScheduler::~ManualScheduler() = default;
 
-void ManualScheduler::post(Task task) { after(0, std::move(task)); }
+void ManualScheduler::post(Task task)
+{
+    after(0, std::move(task));
+}
 
 void ManualScheduler::after(double seconds, Task task)
 {
@@ -93,8 +96,9 @@ bool ManualScheduler::runNextDue(std::int64_t limit)
         if (!entryDue && !repeaterDue) {
             return false;
         }
-        const bool takeEntry = entryDue && (!repeaterDue || entry->due < (*repeater)->nextDue ||
-                                            (entry->due == (*repeater)->nextDue && entry->sequence < (*repeater)->sequence));
+        const bool takeEntry =
+            entryDue && (!repeaterDue || entry->due < (*repeater)->nextDue ||
+                         (entry->due == (*repeater)->nextDue && entry->sequence < (*repeater)->sequence));
         if (takeEntry) {
             nowMicros_ = std::max(nowMicros_, entry->due);
             task = std::move(entry->task);
@@ -127,8 +131,7 @@ void ManualScheduler::advance(double seconds)
         std::lock_guard lock(mutex_);
         target = nowMicros_ + toMicros(seconds);
     }
-    while (runNextDue(target)) {
-    }
+    while (runNextDue(target)) {}
     std::lock_guard lock(mutex_);
     nowMicros_ = target;
 }
@@ -142,7 +145,8 @@ std::size_t ManualScheduler::pendingCount() const
 std::size_t ManualScheduler::activeRepeatingCount() const
 {
     std::lock_guard lock(mutex_);
-    return static_cast<std::size_t>(std::count_if(repeaters_.begin(), repeaters_.end(), [](const auto& r) { return r->valid; }));
+    return static_cast<std::size_t>(
+        std::count_if(repeaters_.begin(), repeaters_.end(), [](const auto& r) { return r->valid; }));
 }
 
 }  // namespace platform

@@ -25,13 +25,15 @@ struct SimulatedDesktop::State {
     std::vector<Observation> observers;
     Workspace::ObserverToken lastToken = 0;
 
-    SimulatedApplication* find(pid_t pid) {
+    SimulatedApplication* find(pid_t pid)
+    {
         auto it = std::find_if(applications.begin(), applications.end(),
                                [pid](const SimulatedApplication& app) { return app.pid == pid; });
         return it == applications.end() ? nullptr : &*it;
     }
 
-    SimulatedWindow* findWindow(WindowId id) {
+    SimulatedWindow* findWindow(WindowId id)
+    {
         for (auto& app : applications) {
             if (!app.windows)
                 continue;
@@ -42,7 +44,8 @@ struct SimulatedDesktop::State {
         return nullptr;
     }
 
-    void record(std::string what, pid_t pid, WindowId window = 0) {
+    void record(std::string what, pid_t pid, WindowId window = 0)
+    {
         calls.push_back({clock ? clock() : 0.0, std::move(what), pid, window});
     }
 };
@@ -57,33 +60,38 @@ public:
 
     pid_t processIdentifier() const override { return pid_; }
 
-    bool isTerminated() const override {
+    bool isTerminated() const override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid_);
         return !app || app->terminated;
     }
 
-    bool isActive() const override {
+    bool isActive() const override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("isActive", pid_);
         auto* app = state_->find(pid_);
         return app && !app->terminated && app->active;
     }
 
-    bool isHidden() const override {
+    bool isHidden() const override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid_);
         return app && app->hidden;
     }
 
-    void unhide() override {
+    void unhide() override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("unhide", pid_);
         if (auto* app = state_->find(pid_))
             app->hidden = false;
     }
 
-    bool activate() override {
+    bool activate() override
+    {
         std::unique_lock lock(state_->mutex);
         state_->record("activate", pid_);
         auto* app = state_->find(pid_);
@@ -95,25 +103,29 @@ public:
         return accepted;
     }
 
-    std::optional<std::string> bundleLocator() const override {
+    std::optional<std::string> bundleLocator() const override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid_);
         return app ? app->bundleLocator : std::nullopt;
     }
 
-    ActivationPolicy activationPolicy() const override {
+    ActivationPolicy activationPolicy() const override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid_);
         return app ? app->activationPolicy : ActivationPolicy::prohibited;
     }
 
-    QString localizedName() const override {
+    QString localizedName() const override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid_);
         return app ? app->name : QString();
     }
 
-    ApplicationIconIdentity iconIdentity() const override {
+    ApplicationIconIdentity iconIdentity() const override
+    {
         std::lock_guard lock(state_->mutex);
         ApplicationIconIdentity identity;
         identity.pid = pid_;
@@ -127,7 +139,8 @@ public:
         return identity;
     }
 
-    QImage icon() const override {
+    QImage icon() const override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("icon", pid_);
         auto* app = state_->find(pid_);
@@ -143,14 +156,16 @@ class SimulatedWorkspace final : public Workspace {
 public:
     explicit SimulatedWorkspace(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-    std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override {
+    std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override
+    {
         std::lock_guard lock(state_->mutex);
         if (!state_->find(pid))
             return nullptr;
         return std::make_shared<SimulatedRunningApplication>(state_, pid);
     }
 
-    void openApplication(const RunningApplication& application, OpenHandler handler) override {
+    void openApplication(const RunningApplication& application, OpenHandler handler) override
+    {
         const pid_t pid = application.processIdentifier();
         std::unique_lock lock(state_->mutex);
         state_->record("open", pid);
@@ -168,7 +183,8 @@ public:
         handler(error);
     }
 
-    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override {
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override
+    {
         std::lock_guard lock(state_->mutex);
         std::vector<std::shared_ptr<RunningApplication>> running;
         for (const auto& app : state_->applications)
@@ -176,7 +192,8 @@ public:
         return running;
     }
 
-    std::shared_ptr<RunningApplication> frontmostApplication() override {
+    std::shared_ptr<RunningApplication> frontmostApplication() override
+    {
         std::lock_guard lock(state_->mutex);
         for (const auto& app : state_->applications)
             if (app.active && !app.terminated)
@@ -184,21 +201,24 @@ public:
         return nullptr;
     }
 
-    QImage iconForFile(const QString& bundleLocator) override {
+    QImage iconForFile(const QString& bundleLocator) override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("iconForFile", 0);
         auto it = state_->fileIcons.find(bundleLocator);
         return it == state_->fileIcons.end() ? QImage() : it->second;
     }
 
-    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override {
+    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override
+    {
         std::lock_guard lock(state_->mutex);
         const auto token = ++state_->lastToken;
         state_->observers.push_back({token, event, std::move(observer)});
         return token;
     }
 
-    void removeObserver(ObserverToken token) override {
+    void removeObserver(ObserverToken token) override
+    {
         std::lock_guard lock(state_->mutex);
         std::erase_if(state_->observers, [token](const auto& observation) { return observation.token == token; });
     }
@@ -211,7 +231,8 @@ class SimulatedWindowAccess final : public WindowAccess {
 public:
     explicit SimulatedWindowAccess(std::shared_ptr<State> state) : state_(std::move(state)) {}
 
-    std::optional<std::vector<WindowId>> windows(pid_t pid) override {
+    std::optional<std::vector<WindowId>> windows(pid_t pid) override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid);
         if (!app || !app->windows)
@@ -222,31 +243,36 @@ public:
         return ids;
     }
 
-    std::optional<WindowId> focusedWindow(pid_t pid) override {
+    std::optional<WindowId> focusedWindow(pid_t pid) override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid);
         return app ? app->focusedWindow : std::nullopt;
     }
 
-    std::optional<WindowId> mainWindow(pid_t pid) override {
+    std::optional<WindowId> mainWindow(pid_t pid) override
+    {
         std::lock_guard lock(state_->mutex);
         auto* app = state_->find(pid);
         return app ? app->mainWindow : std::nullopt;
     }
 
-    std::optional<WindowRole> role(WindowId id) override {
+    std::optional<WindowRole> role(WindowId id) override
+    {
         std::lock_guard lock(state_->mutex);
         auto* window = state_->findWindow(id);
         return window ? window->role : std::nullopt;
     }
 
-    std::optional<bool> isMinimized(WindowId id) override {
+    std::optional<bool> isMinimized(WindowId id) override
+    {
         std::lock_guard lock(state_->mutex);
         auto* window = state_->findWindow(id);
         return window ? window->minimized : std::nullopt;
     }
 
-    bool unminimize(WindowId id) override {
+    bool unminimize(WindowId id) override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("unminimize", 0, id);
         auto* window = state_->findWindow(id);
@@ -256,7 +282,8 @@ public:
         return true;
     }
 
-    void raise(WindowId id) override {
+    void raise(WindowId id) override
+    {
         std::lock_guard lock(state_->mutex);
         state_->record("raise", 0, id);
     }
@@ -268,55 +295,64 @@ private:
 }  // namespace
 
 SimulatedDesktop::SimulatedDesktop()
-    : state_(std::make_shared<State>()),
-      workspace_(std::make_unique<SimulatedWorkspace>(state_)),
-      windowAccess_(std::make_unique<SimulatedWindowAccess>(state_)) {}
+    : state_(std::make_shared<State>()), workspace_(std::make_unique<SimulatedWorkspace>(state_)),
+      windowAccess_(std::make_unique<SimulatedWindowAccess>(state_))
+{}
 
 SimulatedDesktop::~SimulatedDesktop() = default;
 
-void SimulatedDesktop::add(SimulatedApplication application) {
+void SimulatedDesktop::add(SimulatedApplication application)
+{
     std::lock_guard lock(state_->mutex);
     state_->applications.push_back(std::move(application));
 }
 
-void SimulatedDesktop::update(pid_t pid, const std::function<void(SimulatedApplication&)>& change) {
+void SimulatedDesktop::update(pid_t pid, const std::function<void(SimulatedApplication&)>& change)
+{
     std::lock_guard lock(state_->mutex);
     if (auto* app = state_->find(pid))
         change(*app);
 }
 
-std::optional<SimulatedApplication> SimulatedDesktop::application(pid_t pid) const {
+std::optional<SimulatedApplication> SimulatedDesktop::application(pid_t pid) const
+{
     std::lock_guard lock(state_->mutex);
     auto* app = state_->find(pid);
     return app ? std::optional(*app) : std::nullopt;
 }
 
-void SimulatedDesktop::setClock(std::function<double()> clock) {
+void SimulatedDesktop::setClock(std::function<double()> clock)
+{
     std::lock_guard lock(state_->mutex);
     state_->clock = std::move(clock);
 }
 
-void SimulatedDesktop::setOnActivate(std::function<void(pid_t)> reaction) {
+void SimulatedDesktop::setOnActivate(std::function<void(pid_t)> reaction)
+{
     std::lock_guard lock(state_->mutex);
     state_->onActivate = std::move(reaction);
 }
 
-void SimulatedDesktop::setOnOpen(std::function<void(pid_t)> reaction) {
+void SimulatedDesktop::setOnOpen(std::function<void(pid_t)> reaction)
+{
     std::lock_guard lock(state_->mutex);
     state_->onOpen = std::move(reaction);
 }
 
-void SimulatedDesktop::setOpenError(std::optional<std::string> error) {
+void SimulatedDesktop::setOpenError(std::optional<std::string> error)
+{
     std::lock_guard lock(state_->mutex);
     state_->openError = std::move(error);
 }
 
-void SimulatedDesktop::setDefersOpens(bool defers) {
+void SimulatedDesktop::setDefersOpens(bool defers)
+{
     std::lock_guard lock(state_->mutex);
     state_->defersOpens = defers;
 }
 
-void SimulatedDesktop::completePendingOpens() {
+void SimulatedDesktop::completePendingOpens()
+{
     std::unique_lock lock(state_->mutex);
     auto handlers = std::move(state_->pendingOpens);
     state_->pendingOpens.clear();
@@ -326,12 +362,14 @@ void SimulatedDesktop::completePendingOpens() {
         handler(error);
 }
 
-void SimulatedDesktop::setFileIcon(const QString& bundleLocator, QImage image) {
+void SimulatedDesktop::setFileIcon(const QString& bundleLocator, QImage image)
+{
     std::lock_guard lock(state_->mutex);
     state_->fileIcons[bundleLocator] = std::move(image);
 }
 
-void SimulatedDesktop::notify(WorkspaceEvent event, pid_t pid) {
+void SimulatedDesktop::notify(WorkspaceEvent event, pid_t pid)
+{
     std::unique_lock lock(state_->mutex);
     std::vector<Workspace::Observer> observers;
     for (const auto& observation : state_->observers)
@@ -345,26 +383,31 @@ void SimulatedDesktop::notify(WorkspaceEvent event, pid_t pid) {
         observer(application);
 }
 
-std::size_t SimulatedDesktop::observerCount() const {
+std::size_t SimulatedDesktop::observerCount() const
+{
     std::lock_guard lock(state_->mutex);
     return state_->observers.size();
 }
 
-std::vector<SimulatedDesktop::Call> SimulatedDesktop::calls() const {
+std::vector<SimulatedDesktop::Call> SimulatedDesktop::calls() const
+{
     std::lock_guard lock(state_->mutex);
     return state_->calls;
 }
 
-void SimulatedDesktop::clearCalls() {
+void SimulatedDesktop::clearCalls()
+{
     std::lock_guard lock(state_->mutex);
     state_->calls.clear();
 }
 
-Workspace& SimulatedDesktop::workspace() {
+Workspace& SimulatedDesktop::workspace()
+{
     return *workspace_;
 }
 
-WindowAccess& SimulatedDesktop::windowAccess() {
+WindowAccess& SimulatedDesktop::windowAccess()
+{
     return *windowAccess_;
 }
 

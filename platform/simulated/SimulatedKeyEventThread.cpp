@@ -55,16 +55,31 @@ std::unique_ptr<KeySource> SimulatedKeyEventThread::createSource(KeySourceClient
     return std::make_unique<Source>(state_, client);
 }
 
-void SimulatedKeyEventThread::setRefusing(bool refusing) { state_->refusing = refusing; }
-int SimulatedKeyEventThread::createdCount() const { return state_->created; }
-bool SimulatedKeyEventThread::hasSource() const { return state_->client != nullptr; }
-bool SimulatedKeyEventThread::isEnabled() const { return hasSource() && state_->enabled; }
-int SimulatedKeyEventThread::holdChangedCount() const { return state_->holdChanged; }
+void SimulatedKeyEventThread::setRefusing(bool refusing)
+{
+    state_->refusing = refusing;
+}
+int SimulatedKeyEventThread::createdCount() const
+{
+    return state_->created;
+}
+bool SimulatedKeyEventThread::hasSource() const
+{
+    return state_->client != nullptr;
+}
+bool SimulatedKeyEventThread::isEnabled() const
+{
+    return hasSource() && state_->enabled;
+}
+int SimulatedKeyEventThread::holdChangedCount() const
+{
+    return state_->holdChanged;
+}
 
 std::optional<bool> SimulatedKeyEventThread::send(const KeyEvent& event)
 {
-    const bool disabledNotice = event.type == KeyEventType::tapDisabledByTimeout
-        || event.type == KeyEventType::tapDisabledByUserInput;
+    const bool disabledNotice =
+        event.type == KeyEventType::tapDisabledByTimeout || event.type == KeyEventType::tapDisabledByUserInput;
     if (!(disabledNotice ? hasSource() : isEnabled()))
         return std::nullopt;
     return state_->client->handle(event);

@@ -2,7 +2,10 @@
 
 namespace platform {
 
-bool SimulatedWindowServer::hasCompositor() { return compositor_; }
+bool SimulatedWindowServer::hasCompositor()
+{
+    return compositor_;
+}
 
 bool SimulatedWindowServer::isOnScreen(WindowId window)
 {
@@ -15,9 +18,15 @@ void SimulatedWindowServer::setSpaceChangeHandler(std::function<void()> handler)
     spaceChangeHandler_ = std::move(handler);
 }
 
-std::unique_ptr<WindowSurface> SimulatedWindowServer::makeSurface(WindowId) { return nullptr; }
+std::unique_ptr<WindowSurface> SimulatedWindowServer::makeSurface(WindowId)
+{
+    return nullptr;
+}
 
-void SimulatedWindowServer::setCompositor(bool running) { compositor_ = running; }
+void SimulatedWindowServer::setCompositor(bool running)
+{
+    compositor_ = running;
+}
 
 void SimulatedWindowServer::setOnScreenAnswer(std::function<bool(WindowId)> answer)
 {

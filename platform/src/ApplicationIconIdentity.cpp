@@ -4,8 +4,7 @@ namespace platform {
 
 namespace {
 
-template <typename T>
-size_t hashOptional(const std::optional<T>& value)
+template <typename T> size_t hashOptional(const std::optional<T>& value)
 {
     return value ? qHash(*value, 1) : 0;
 }

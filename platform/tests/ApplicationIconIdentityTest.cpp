@@ -21,10 +21,10 @@ ApplicationIconIdentity full()
 TEST(ApplicationIconIdentity, EveryFieldTellsIdentitiesApart)
 {
     std::vector<ApplicationIconIdentity> variants(6, full());
-    variants[1].pid = 101;                                                        // a reused slot
-    variants[2].launchDate = variants[2].launchDate->addMSecs(10);                // relaunched
+    variants[1].pid = 101;  // a reused slot
+    variants[2].launchDate = variants[2].launchDate->addMSecs(10);  // relaunched
     variants[3].bundleURL.reset();
-    variants[4].executableURL = QString();                                        // empty is not absent
+    variants[4].executableURL = QString();  // empty is not absent
     variants[5].bundleIdentifier.reset();
 
     std::unordered_set<ApplicationIconIdentity> stdSet(variants.begin(), variants.end());
@@ -51,11 +51,14 @@ TEST(ApplicationIconIdentity, BuiltFromTheEntryElseTheWindow)
     EXPECT_EQ(withEntry, (ApplicationIconIdentity{7, launched, entry.path, QString("/usr/bin/editor"),
                                                   QString("org.example.Editor.desktop")}));
 
-    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, window).bundleIdentifier, "org.example.EditorApp");
-    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "Editor", ""}).bundleIdentifier,
+    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, window).bundleIdentifier,
+              "org.example.EditorApp");
+    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "Editor", ""})
+                  .bundleIdentifier,
               "Editor");
-    EXPECT_EQ(makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "", ""}).bundleIdentifier,
-              "editor");
+    EXPECT_EQ(
+        makeApplicationIconIdentity(7, launched, executable, std::nullopt, {"", "", "editor", "", ""}).bundleIdentifier,
+        "editor");
 
     const ApplicationIconIdentity bare = makeApplicationIconIdentity(7, std::nullopt, QString(), std::nullopt, {});
     EXPECT_EQ(bare, (ApplicationIconIdentity{7, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));

@@ -36,10 +36,10 @@ TEST(AtomicFileWrite, RemovesOnlyOurStaleTemporaries)
     const std::filesystem::path folder = temporaryDir.path().toStdString();
     const auto file = folder / "config.json";
     const std::set<std::string> notOurs = {
-        "config.json.tmp",                 // another program's naming
-        ".config.json.abc.tmp",            // too short
-        ".config.json.ABCDEFGHIJ.tmp",     // letters we never use
-        ".other.json.abcdefghij.tmp",      // another file's temporary
+        "config.json.tmp",  // another program's naming
+        ".config.json.abc.tmp",  // too short
+        ".config.json.ABCDEFGHIJ.tmp",  // letters we never use
+        ".other.json.abcdefghij.tmp",  // another file's temporary
         ".config.json.abcdefghij.tmp.bak",
     };
     for (const std::string& name : notOurs) {

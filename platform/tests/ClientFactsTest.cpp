@@ -9,7 +9,8 @@ using platform::ActivationPolicy;
 using platform::x11::ClientFacts;
 using platform::x11::groupClientsByOwner;
 
-ClientFacts client(std::uint32_t window, std::optional<pid_t> owner, bool normalTopLevel, bool skipsTaskbar = false) {
+ClientFacts client(std::uint32_t window, std::optional<pid_t> owner, bool normalTopLevel, bool skipsTaskbar = false)
+{
     ClientFacts facts;
     facts.window = window;
     facts.owner = owner;
@@ -18,13 +19,11 @@ ClientFacts client(std::uint32_t window, std::optional<pid_t> owner, bool normal
     return facts;
 }
 
-TEST(ClientFactsTest, ClientsGroupByOwnerInOrderOfFirstAppearance) {
+TEST(ClientFactsTest, ClientsGroupByOwnerInOrderOfFirstAppearance)
+{
     const std::vector<ClientFacts> clients = {
-        client(1, 200, true),
-        client(2, std::nullopt, true),  // remote or unknown owner
-        client(3, 100, true),
-        client(4, 200, false),
-        client(5, 0, true),
+        client(1, 200, true), client(2, std::nullopt, true),  // remote or unknown owner
+        client(3, 100, true), client(4, 200, false),         client(5, 0, true),
     };
     const auto applications = groupClientsByOwner(clients);
     ASSERT_EQ(applications.size(), 2u);
@@ -34,7 +33,8 @@ TEST(ClientFactsTest, ClientsGroupByOwnerInOrderOfFirstAppearance) {
     EXPECT_EQ(applications[1].windows, (std::vector<std::uint32_t>{3}));
 }
 
-TEST(ClientFactsTest, RegularNeedsANormalTopLevelShownInTheTaskbar) {
+TEST(ClientFactsTest, RegularNeedsANormalTopLevelShownInTheTaskbar)
+{
     struct Case {
         const char* what;
         std::vector<std::pair<bool, bool>> windows;  // (normal top-level, skips taskbar)
@@ -57,7 +57,8 @@ TEST(ClientFactsTest, RegularNeedsANormalTopLevelShownInTheTaskbar) {
     }
 }
 
-TEST(ClientFactsTest, WmClassIsReadAsLatin1AndToleratesMissingParts) {
+TEST(ClientFactsTest, WmClassIsReadAsLatin1AndToleratesMissingParts)
+{
     struct Case {
         std::string bytes;
         const char* instance;
@@ -80,7 +81,8 @@ TEST(ClientFactsTest, WmClassIsReadAsLatin1AndToleratesMissingParts) {
 
 // Programs that never take the focus are brought forward by raising them: the stacking
 // order says they are in front.
-TEST(ClientFactsTest, FrontIsTheActiveWindowUnlessAFocusRefusingOneWasRaisedAboveIt) {
+TEST(ClientFactsTest, FrontIsTheActiveWindowUnlessAFocusRefusingOneWasRaisedAboveIt)
+{
     using platform::x11::allDesktops;
     using platform::x11::frontWindow;
     const ClientFacts focusable{.window = 1, .owner = 10, .normalTopLevel = true, .desktop = 0};

@@ -6,7 +6,8 @@ namespace {
 
 using platform::x11::dbusActivationName;
 
-TEST(DBusActivationTest, OnlyActivatableEntriesWithValidNamesQualify) {
+TEST(DBusActivationTest, OnlyActivatableEntriesWithValidNamesQualify)
+{
     const QByteArray activatable = "[Desktop Entry]\nType=Application\nName=Mail\nDBusActivatable=true\n";
     struct Case {
         const char* fileId;
@@ -35,7 +36,8 @@ TEST(DBusActivationTest, OnlyActivatableEntriesWithValidNamesQualify) {
     EXPECT_EQ(dbusActivationName(*mail), "org.example.Mail");
 }
 
-TEST(DBusActivationTest, ObjectPathFollowsTheBusName) {
+TEST(DBusActivationTest, ObjectPathFollowsTheBusName)
+{
     EXPECT_EQ(platform::x11::applicationObjectPath("org.example.My-App"), "/org/example/My_App");
 }
 

@@ -32,7 +32,8 @@ using pellix::testing::waitUntil;
 // A session bus of the test's own, stopped by its pid.
 class PrivateBus {
 public:
-    PrivateBus() {
+    PrivateBus()
+    {
         int fds[2];
         if (pipe(fds) != 0)
             return;
@@ -56,7 +57,8 @@ public:
         close(fds[0]);
         address_ = line;
     }
-    ~PrivateBus() {
+    ~PrivateBus()
+    {
         if (pid_ <= 0)
             return;
         kill(pid_, SIGTERM);
@@ -76,7 +78,8 @@ private:
 class ActivatableApplication final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
         if (message.interface() != QLatin1String("org.freedesktop.Application") ||
             message.member() != QLatin1String("Activate"))
             return false;
@@ -89,7 +92,8 @@ public:
 
 constexpr char busName[] = "org.pellix.FixtureApp";
 
-TEST(DBusReopenDesktopTest, ApplicationWithoutWindowsIsActivatedOverDBusWhenItsEntryAllows) {
+TEST(DBusReopenDesktopTest, ApplicationWithoutWindowsIsActivatedOverDBusWhenItsEntryAllows)
+{
     PrivateBus bus;
     ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
     setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);

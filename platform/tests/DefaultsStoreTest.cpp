@@ -407,7 +407,8 @@ TEST(DefaultsStore, BooleanReadingIsLenient)
 TEST(StandardDefaults, FileFollowsTheConfigurationHome)
 {
     const ScopedConfigHome configHome;
-    EXPECT_EQ(platform::standardDefaultsFilePath(), configHome.path() + QStringLiteral("/Pellix/com.corvane.zintor.json"));
+    EXPECT_EQ(platform::standardDefaultsFilePath(),
+              configHome.path() + QStringLiteral("/Pellix/com.corvane.zintor.json"));
 
     // A relative or empty value is not a configuration home.
     const QString fallback = QDir::homePath() + QStringLiteral("/.config");

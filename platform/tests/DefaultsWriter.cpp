@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     std::getline(std::cin, go);
     for (int i = 0; i < count; ++i) {
         if (i > 0 && store.object(key).toString() != version(i - 1)) {
-            std::cerr << key.toStdString() << " reverted to " << store.object(key).toString().toStdString()
-                      << " after " << version(i - 1).toStdString() << '\n';
+            std::cerr << key.toStdString() << " reverted to " << store.object(key).toString().toStdString() << " after "
+                      << version(i - 1).toStdString() << '\n';
             return 3;
         }
         store.setValue(key, version(i));

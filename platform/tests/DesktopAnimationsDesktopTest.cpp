@@ -14,8 +14,8 @@
 
 namespace {
 
-using pellix::testing::SettingsManager;
 using pellix::testing::processEventsUntil;
+using pellix::testing::SettingsManager;
 
 TEST(DesktopAnimations, FollowsTheSettingsManagerThroughChangesAndRestarts)
 {

@@ -22,8 +22,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(user.isValid() && system.isValid());
-        add(system, "org.example.Editor.desktop",
-            "Name=Editor\nName[fr]=Éditeur\nIcon=editor\nExec=editor %F\n");
+        add(system, "org.example.Editor.desktop", "Name=Editor\nName[fr]=Éditeur\nIcon=editor\nExec=editor %F\n");
         add(user, "org.example.Editor.desktop", "Name=My Editor\nExec=editor\n");  // the user's copy wins
         add(system, "kde/konsole.desktop", "Name=Konsole\nExec=/usr/bin/konsole\n");
         add(system, "viewer.desktop", "Name=Viewer\nStartupWMClass=PhotoView\nExec=/opt/viewer/bin/viewer\n");
@@ -65,7 +64,9 @@ QStringList ids(const DesktopEntryIndex& index)
 // Puts an environment variable back as it was.
 class ScopedVariable {
 public:
-    explicit ScopedVariable(const char* name) : m_name(name), m_value(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name)) {}
+    explicit ScopedVariable(const char* name)
+        : m_name(name), m_value(qgetenv(name)), m_wasSet(qEnvironmentVariableIsSet(name))
+    {}
     ~ScopedVariable()
     {
         if (m_wasSet)
@@ -85,8 +86,9 @@ private:
 TEST_F(DesktopEntryIndexTest, IndexesApplicationsByFileIdWithUserFolderFirst)
 {
     const DesktopEntryIndex built = index("fr_FR.UTF-8");
-    EXPECT_EQ(ids(built), QStringList({"Term.desktop", "kde-konsole.desktop", "org.example.Editor.desktop",
-                                       "photo-album.desktop", "python.desktop", "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
+    EXPECT_EQ(ids(built),
+              QStringList({"Term.desktop", "kde-konsole.desktop", "org.example.Editor.desktop", "photo-album.desktop",
+                           "python.desktop", "shell.desktop", "viewer-helper.desktop", "viewer.desktop"}));
     const auto editor = built.entry("org.example.Editor.desktop");
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor->name, "My Editor");
@@ -107,7 +109,8 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsInPriorityOrder)
         {"GTK application id", {"org.example.Editor", "", "viewer", "PhotoView", ""}, "org.example.Editor.desktop"},
         {"unknown GTK id falls through", {"org.example.Gone", "kde-konsole", "", "", ""}, "kde-konsole.desktop"},
         {"KDE desktop file with suffix", {"", "kde-konsole.desktop", "", "", ""}, "kde-konsole.desktop"},
-        {"KDE desktop file as a path", {"", system.filePath("applications/viewer.desktop"), "", "", ""},
+        {"KDE desktop file as a path",
+         {"", system.filePath("applications/viewer.desktop"), "", "", ""},
          "viewer.desktop"},
         {"StartupWMClass before file id, shown entry first", {"", "", "term", "PhotoView", ""}, "viewer.desktop"},
         {"StartupWMClass by instance", {"", "", "PhotoView", "Other", ""}, "viewer.desktop"},

@@ -32,8 +32,8 @@ QByteArray png(int side, QRgb colour)
 QByteArray svg(const char* colour)
 {
     return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
-                      "<rect width='16' height='16' fill='")
-           + colour + "'/></svg>";
+                      "<rect width='16' height='16' fill='") +
+           colour + "'/></svg>";
 }
 
 quint32 crc32(const QByteArray& data)
@@ -86,8 +86,7 @@ const QByteArray kHicolorIndex = "[Icon Theme]\nName=Hicolor\n"
                                  "[scalable/apps]\nSize=48\nMinSize=1\nMaxSize=512\nType=Scalable\n"
                                  "[../escape]\nSize=48\nType=Fixed\n";
 
-constexpr QRgb kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kGrey = 0xff808080,
-               kYellow = 0xffffff00;
+constexpr QRgb kRed = 0xffff0000, kGreen = 0xff00ff00, kBlue = 0xff0000ff, kGrey = 0xff808080, kYellow = 0xffffff00;
 
 class IconThemeTest : public ::testing::Test {
 protected:
@@ -104,8 +103,7 @@ protected:
         write(icons, "escape/escaped.png", png(48, kRed));
         // A theme's folders may be spread over several icon folders; its index is in one.
         write(moreIcons, "hicolor/48x48/apps/split.png", png(48, kGrey));
-        write(moreIcons, "Fancy/index.theme",
-              "[Icon Theme]\nInherits=Base\nDirectories=apps/48\n[apps/48]\nSize=48\n");
+        write(moreIcons, "Fancy/index.theme", "[Icon Theme]\nInherits=Base\nDirectories=apps/48\n[apps/48]\nSize=48\n");
         write(moreIcons, "Fancy/apps/48/editor.png", png(48, kYellow));
         write(moreIcons, "Base/index.theme", "[Icon Theme]\nInherits=Fancy,hicolor\nDirectories=48\n[48]\nSize=48\n");
         write(moreIcons, "Base/48/base-only.png", png(48, kGrey));
@@ -142,16 +140,16 @@ TEST_F(IconThemeTest, ChoosesTheClosestSizeNotBelowTheRequest)
     };
     const Case cases[] = {
         {"editor", 16, {16, 16}, kRed},
-        {"editor", 17, {16, 16}, kRed},      // within the 16 folder's threshold
-        {"editor", 32, {32, 32}, kGreen},    // the 48 one, scaled down
+        {"editor", 17, {16, 16}, kRed},  // within the 16 folder's threshold
+        {"editor", 32, {32, 32}, kGreen},  // the 48 one, scaled down
         {"editor", 48, {48, 48}, kGreen},
         {"editor", 100, {100, 100}, kBlue},
         {"editor", 256, {128, 128}, kBlue},  // nothing larger: the largest, not enlarged
-        {"both", 48, {48, 48}, kGreen},      // a fixed size beats a scalable one on a tie
+        {"both", 48, {48, 48}, kGreen},  // a fixed size beats a scalable one on a tie
         {"both", 96, {96, 96}, kRed},
-        {"vector", 64, {64, 64}, kBlue},     // SVG rendered at the request, no GUI application
+        {"vector", 64, {64, 64}, kBlue},  // SVG rendered at the request, no GUI application
         {"split", 48, {48, 48}, kGrey},
-        {"named", 48, {32, 32}, kBlue},      // plain pixmap folder
+        {"named", 48, {32, 32}, kBlue},  // plain pixmap folder
         {"named.png", 48, {32, 32}, kBlue},  // a file name where an icon name belongs
         {"legacy", 48, {2, 2}, kYellow},
     };
@@ -181,8 +179,8 @@ TEST_F(IconThemeTest, AcceptsAbsolutePathsAndRefusesEverythingOutsideTheFolders)
     const QString absolute = icons.filePath("hicolor/48x48/apps/editor.png");
     EXPECT_EQ(lookup.findIconFile(absolute, 16), absolute);
     EXPECT_EQ(lookup.loadIcon(absolute, 16).size(), QSize(16, 16));
-    for (const char* refused : {"", "..", "48x48/apps/editor", "../hicolor/48x48/apps/editor", "escaped",
-                                "/no/such/icon.png"})
+    for (const char* refused :
+         {"", "..", "48x48/apps/editor", "../hicolor/48x48/apps/editor", "escaped", "/no/such/icon.png"})
         EXPECT_TRUE(lookup.findIconFile(refused, 48).isEmpty()) << refused;
 }
 

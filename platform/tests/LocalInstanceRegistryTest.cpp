@@ -188,12 +188,14 @@ TEST(UserRuntimeDirectory, TheSessionFolderWhenItIsOursElseThePrivateFallback)
              ASSERT_TRUE(QFile::link(session + QStringLiteral(".real"), session));
          },
          "fallback"},
-        {"fallback a link", [](const QString&, const QString& fallback) {
+        {"fallback a link",
+         [](const QString&, const QString& fallback) {
              ASSERT_EQ(::mkdir(QFile::encodeName(fallback + QStringLiteral(".real")).constData(), 0700), 0);
              ASSERT_TRUE(QFile::link(fallback + QStringLiteral(".real"), fallback));
          },
          "none"},
-        {"fallback open to others", [](const QString&, const QString& fallback) {
+        {"fallback open to others",
+         [](const QString&, const QString& fallback) {
              ASSERT_EQ(::mkdir(QFile::encodeName(fallback).constData(), 0700), 0);
              ASSERT_EQ(::chmod(QFile::encodeName(fallback).constData(), 0770), 0);
          },
@@ -206,8 +208,8 @@ TEST(UserRuntimeDirectory, TheSessionFolderWhenItIsOursElseThePrivateFallback)
         const QString fallback = root.filePath(QStringLiteral("tmp-pellix-1000"));
         c.prepare(session, fallback);
         QString why;
-        const std::optional<std::filesystem::path> found =
-            platform::runtimeDirectoryOf(QFile::encodeName(session).toStdString(), QFile::encodeName(fallback).toStdString(), &why);
+        const std::optional<std::filesystem::path> found = platform::runtimeDirectoryOf(
+            QFile::encodeName(session).toStdString(), QFile::encodeName(fallback).toStdString(), &why);
         if (std::string_view(c.expected) == "none") {
             EXPECT_FALSE(found.has_value());
             EXPECT_TRUE(why.contains(fallback)) << why.toStdString();

@@ -44,9 +44,11 @@ QStringList execArguments(const QByteArray& entry)
     for (qsizetype i = 0; i < exec.size(); ++i) {
         if (exec[i] == u'\\' && i + 1 < exec.size()) {
             const QChar next = exec[++i];
-            unescaped += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t')
-                       : next == u'r'                ? QChar(u'\r')
-                                                     : next;
+            unescaped += next == u's'   ? QChar(u' ')
+                         : next == u'n' ? QChar(u'\n')
+                         : next == u't' ? QChar(u'\t')
+                         : next == u'r' ? QChar(u'\r')
+                                        : next;
         } else {
             unescaped += exec[i];
         }
@@ -102,8 +104,8 @@ void writeEntry(const QByteArray& content)
 
 bool copyExecutable(const QString& from, const QString& to)
 {
-    return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to)
-        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
+           QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 // Runs a command the way a session starts an entry's Exec line: execvp, no shell. Answers its
@@ -133,7 +135,8 @@ QByteArray runWithoutShell(const QStringList& arguments)
     QByteArray text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (spawned == 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd fd{output[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
             ::kill(pid, SIGKILL);
@@ -162,7 +165,8 @@ TEST(XdgAutostartLoginItem, EntryStartsTheExecutableAtAnyPathWithTheLoginMark)
 {
     const ScopedConfigHome configHome;
     QTemporaryDir apps;
-    const QString folder = apps.filePath(QStringLiteral("My Apps \"q\" 'single' $HOME 100% `id` back\\slash Ünïcødé 漢字"));
+    const QString folder =
+        apps.filePath(QStringLiteral("My Apps \"q\" 'single' $HOME 100% `id` back\\slash Ünïcødé 漢字"));
     const QString executable = folder + QStringLiteral("/Pellix=1 %u");
     ASSERT_TRUE(copyExecutable(QStringLiteral(LOGIN_LAUNCH_PROBE), executable));
 
@@ -197,8 +201,12 @@ TEST(XdgAutostartLoginItem, TheLoginMarkIsTakenOnlyWhereTheEntryPutsIt)
     const QString mark = QString::fromLatin1(platform::launchedAsLoginItemArgument);
     const Case cases[] = {
         {{QStringLiteral("pellix"), mark}, true, {QStringLiteral("pellix")}},
-        {{QStringLiteral("pellix"), mark, QStringLiteral("--preview")}, true, {QStringLiteral("pellix"), QStringLiteral("--preview")}},
-        {{QStringLiteral("pellix"), QStringLiteral("--preview"), mark}, false, {QStringLiteral("pellix"), QStringLiteral("--preview"), mark}},
+        {{QStringLiteral("pellix"), mark, QStringLiteral("--preview")},
+         true,
+         {QStringLiteral("pellix"), QStringLiteral("--preview")}},
+        {{QStringLiteral("pellix"), QStringLiteral("--preview"), mark},
+         false,
+         {QStringLiteral("pellix"), QStringLiteral("--preview"), mark}},
         {{mark}, false, {mark}},
         {{}, false, {}},
     };
@@ -221,7 +229,9 @@ TEST(XdgAutostartLoginItem, StatusIsOnOnlyForAnEntryThatStartsThisExecutable)
     ASSERT_TRUE(copyExecutable(QStringLiteral(LOGIN_LAUNCH_PROBE), older));
     ASSERT_TRUE(QFile::link(executable, link));
     const QByteArray head = "[Desktop Entry]\nType=Application\nName=Pellix\n";
-    const auto exec = [](const QString& path) { return "Exec=" + platform::desktopEntryExecArgument(path).toUtf8() + " --launched-as-login-item\n"; };
+    const auto exec = [](const QString& path) {
+        return "Exec=" + platform::desktopEntryExecArgument(path).toUtf8() + " --launched-as-login-item\n";
+    };
     struct Case {
         const char* what;
         QByteArray entry;
@@ -232,12 +242,15 @@ TEST(XdgAutostartLoginItem, StatusIsOnOnlyForAnEntryThatStartsThisExecutable)
         {"a link to it", head + exec(link), LoginItemStatus::enabled},
         {"an older copy", head + exec(older), LoginItemStatus::notRegistered},
         {"a moved bundle", head + exec(apps.filePath(QStringLiteral("Gone/Pellix"))), LoginItemStatus::notRegistered},
-        {"through env", head + "Exec=env A=1 " + platform::desktopEntryExecArgument(executable).toUtf8() + '\n', LoginItemStatus::notRegistered},
+        {"through env", head + "Exec=env A=1 " + platform::desktopEntryExecArgument(executable).toUtf8() + '\n',
+         LoginItemStatus::notRegistered},
         {"hidden", head + exec(executable) + "Hidden=true\n", LoginItemStatus::notRegistered},
         {"hidden, spaced", head + exec(executable) + "Hidden = true\r\n", LoginItemStatus::notRegistered},
         {"switched off", head + exec(executable) + "X-GNOME-Autostart-enabled=false\n", LoginItemStatus::notRegistered},
-        {"switched on", head + exec(executable) + "Hidden=false\nX-GNOME-Autostart-enabled=true\n", LoginItemStatus::enabled},
-        {"hidden action only", head + exec(executable) + "[Desktop Action quit]\nHidden=true\n", LoginItemStatus::enabled},
+        {"switched on", head + exec(executable) + "Hidden=false\nX-GNOME-Autostart-enabled=true\n",
+         LoginItemStatus::enabled},
+        {"hidden action only", head + exec(executable) + "[Desktop Action quit]\nHidden=true\n",
+         LoginItemStatus::enabled},
         {"no Exec", head, LoginItemStatus::notRegistered},
         {"empty", "", LoginItemStatus::notRegistered},
     };
@@ -333,14 +346,14 @@ TEST(XdgAutostartLoginItem, FailedFileOperationsCarryTheirDescription)
         expectDescribedFailure(item.registerItem());
         EXPECT_EQ(item.status(), LoginItemStatus::notRegistered);
 
-        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         ASSERT_FALSE(item.registerItem().has_value());
         ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         expectDescribedFailure(item.unregisterItem());
         EXPECT_TRUE(QFile::exists(XdgAutostartLoginItem::entryFilePath())) << "the entry cannot be removed";
-        ASSERT_TRUE(QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::ExeOwner));
+        ASSERT_TRUE(
+            QFile::setPermissions(autostart, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     }
 }
 

@@ -9,7 +9,10 @@ TEST(ManualScheduler, RunsTasksInVirtualTimeOrder)
     platform::ManualScheduler scheduler;
     std::string log;
     scheduler.after(0.2, [&] { log += "b"; });
-    scheduler.after(0.1, [&] { log += "a"; scheduler.after(0.05, [&] { log += "n"; }); });
+    scheduler.after(0.1, [&] {
+        log += "a";
+        scheduler.after(0.05, [&] { log += "n"; });
+    });
     scheduler.post([&] { log += "p"; });
     auto timer = scheduler.repeating(0.1, 0.02, [&] { log += "r"; });
 

@@ -43,11 +43,13 @@ TEST(PngFile, AFailureNamesThePathAndTheReason)
         std::string expected;
     };
     const Case cases[] = {
-        {redSquare(), file + QStringLiteral("/shot.png"), "Cannot write " + file.toStdString() + "/shot.png: Not a directory"},
-        {redSquare(), folder.path(), "Cannot write " + folder.path().toStdString() + ": Filename refers to a directory"},
+        {redSquare(), file + QStringLiteral("/shot.png"),
+         "Cannot write " + file.toStdString() + "/shot.png: Not a directory"},
+        {redSquare(), folder.path(),
+         "Cannot write " + folder.path().toStdString() + ": Filename refers to a directory"},
         {QImage(), folder.filePath(QStringLiteral("null.png")),
-         "Cannot write " + folder.filePath(QStringLiteral("null.png")).toStdString()
-             + ": the image cannot be encoded as PNG"},
+         "Cannot write " + folder.filePath(QStringLiteral("null.png")).toStdString() +
+             ": the image cannot be encoded as PNG"},
     };
     for (const Case& c : cases) {
         try {

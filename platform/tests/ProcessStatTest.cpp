@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(ProcessStatTest, ParsesAfterTheLastParenthesis) {
+TEST(ProcessStatTest, ParsesAfterTheLastParenthesis)
+{
     const std::string tail = " 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4242 1 2";
     struct Case {
         std::string text;
@@ -37,7 +38,8 @@ TEST(ProcessStatTest, ParsesAfterTheLastParenthesis) {
     }
 }
 
-TEST(ProcessStatTest, ReadsLiveProcessesOnly) {
+TEST(ProcessStatTest, ReadsLiveProcessesOnly)
+{
     EXPECT_TRUE(platform::readProcessStat(getpid()));
     EXPECT_FALSE(platform::readProcessStat(0));
     EXPECT_FALSE(platform::readProcessStat(-1));

@@ -7,9 +7,7 @@
 class ScopedXdgHome {
 public:
     explicit ScopedXdgHome(const char* variable)
-        : variable_(variable)
-        , hadPrevious_(qEnvironmentVariableIsSet(variable))
-        , previous_(qgetenv(variable))
+        : variable_(variable), hadPrevious_(qEnvironmentVariableIsSet(variable)), previous_(qgetenv(variable))
     {
         qputenv(variable_, folder_.path().toLocal8Bit());
     }

@@ -25,8 +25,7 @@ inline bool writeTestFile(const QString& path, const QByteArray& contents)
 // Runs call, which reads something a FIFO stands in for, and tells whether it returned within
 // five seconds. A call that blocks on the FIFO is freed by opening its other end, so the
 // test fails instead of hanging.
-template <typename Call>
-bool returnsWithoutBlocking(const QString& fifo, Call call)
+template <typename Call> bool returnsWithoutBlocking(const QString& fifo, Call call)
 {
     auto done = std::async(std::launch::async, call);
     if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {

@@ -14,7 +14,7 @@ TEST(TextFormat, FillsPlaceholdersInOnePass)
     const Case cases[] = {
         {"%@ %@ is available", {"Pellix", "2.0"}, "Pellix 2.0 is available"},
         {"%2$@ before %1$@", {"a", "b"}, "b before a"},
-        {"%@", {"%@%1$@%%"}, "%@%1$@%%"},          // inserted text is never rescanned
+        {"%@", {"%@%1$@%%"}, "%@%1$@%%"},  // inserted text is never rescanned
         {"100%% sure", {}, "100% sure"},
         {"missing: %@.", {}, "missing: ."},
         {"%5$@|%0$@|%x", {"a"}, "|%0$@|%x"},

@@ -61,7 +61,8 @@ TEST(WindowIcon, RejectsHostileData)
         {"empty", {}},
         {"a width alone", {16}},
         {"sizes and no pixels", {16, 16}},
-        {"one pixel short", [] {
+        {"one pixel short",
+         [] {
              std::vector<std::uint32_t> d{4, 4};
              d.insert(d.end(), 15, 0xffffffff);
              return d;

@@ -49,8 +49,8 @@ TEST_F(X11ClientReadsDesktopTest, ARefusedIconIsReadOnceAndNeverPastTheCapUntilI
     // puts its own in their place); the unit tests of the icon data cover them.
     struct Case {
         const char* what;
-        const char* icon;           // --hostile-icon SIDE:KIB
-        std::uint64_t maxBytesRead; // per window
+        const char* icon;  // --hostile-icon SIDE:KIB
+        std::uint64_t maxBytesRead;  // per window
     };
     const Case cases[] = {
         {"larger than the cap", "64:17408", 8},

@@ -26,7 +26,8 @@ using platform::WorkspaceEvent;
 
 class X11RunningApplicationsDesktopTest : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(data.isValid());
         const QDir root(data.path());
         ASSERT_TRUE(root.mkpath("applications") && root.mkpath("icons/hicolor/64x64/apps"));
@@ -54,30 +55,35 @@ protected:
             });
     }
 
-    static QImage solidImage(Qt::GlobalColor colour) {
+    static QImage solidImage(Qt::GlobalColor colour)
+    {
         QImage image(64, 64, QImage::Format_ARGB32);
         image.fill(colour);
         return image;
     }
 
-    void writeFile(const QString& relativePath, const std::string& contents) {
+    void writeFile(const QString& relativePath, const std::string& contents)
+    {
         ASSERT_TRUE(writeTestFile(data.filePath(relativePath), QByteArray::fromStdString(contents)));
     }
 
     // Only the socket notifiers and queued notifications bring changes in, unless the
     // condition asks the workspace.
-    static bool spinUntil(const std::function<bool()>& condition) {
+    static bool spinUntil(const std::function<bool()>& condition)
+    {
         return pellix::testing::processEventsUntil(condition, 10000);
     }
 
-    std::shared_ptr<RunningApplication> listed(pid_t pid) {
+    std::shared_ptr<RunningApplication> listed(pid_t pid)
+    {
         for (auto& application : workspace->runningApplications())
             if (application->processIdentifier() == pid)
                 return application;
         return nullptr;
     }
 
-    static bool contains(const std::vector<pid_t>& pids, pid_t pid) {
+    static bool contains(const std::vector<pid_t>& pids, pid_t pid)
+    {
         return std::find(pids.begin(), pids.end(), pid) != pids.end();
     }
 
@@ -91,7 +97,8 @@ protected:
     std::vector<pid_t> terminated;
 };
 
-TEST_F(X11RunningApplicationsDesktopTest, ListsApplicationsWithTheirEntriesPoliciesAndIcons) {
+TEST_F(X11RunningApplicationsDesktopTest, ListsApplicationsWithTheirEntriesPoliciesAndIcons)
+{
     // Matched by StartupWMClass, by _GTK_APPLICATION_ID and by the WM_CLASS instance as file id.
     auto alpha = FixtureClient::start({"--class", "PellixAlpha", "--instance", "alpha"});
     auto beta = FixtureClient::start({"--class", "Bx", "--gtk-application-id", "org.pellix.Beta", "--windows", "2"});
@@ -154,7 +161,8 @@ TEST_F(X11RunningApplicationsDesktopTest, ListsApplicationsWithTheirEntriesPolic
     EXPECT_EQ(gammaIcon.pixel(0, 0), QColor(Qt::blue).rgba());
 }
 
-TEST_F(X11RunningApplicationsDesktopTest, FrontApplicationFollowsActivationAndIsReported) {
+TEST_F(X11RunningApplicationsDesktopTest, FrontApplicationFollowsActivationAndIsReported)
+{
     auto alpha = FixtureClient::start({"--class", "PellixAlpha"});
     auto beta = FixtureClient::start({"--class", "Bx", "--gtk-application-id", "org.pellix.Beta"});
     ASSERT_TRUE(alpha && beta);
@@ -176,7 +184,8 @@ TEST_F(X11RunningApplicationsDesktopTest, FrontApplicationFollowsActivationAndIs
     }
 }
 
-TEST_F(X11RunningApplicationsDesktopTest, QuittingIsReportedOnceAndLeavesTheList) {
+TEST_F(X11RunningApplicationsDesktopTest, QuittingIsReportedOnceAndLeavesTheList)
+{
     auto alpha = FixtureClient::start({"--class", "PellixAlpha"});
     auto beta = FixtureClient::start({"--class", "Bx", "--windows", "2"});
     ASSERT_TRUE(alpha && beta);

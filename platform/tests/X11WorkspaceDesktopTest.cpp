@@ -23,7 +23,8 @@ protected:
     std::unique_ptr<platform::WindowAccess> windows = platform::makeX11WindowAccess();
 };
 
-TEST_F(X11WorkspaceDesktopTest, WindowClaimingAForeignPidBelongsToItsRealOwner) {
+TEST_F(X11WorkspaceDesktopTest, WindowClaimingAForeignPidBelongsToItsRealOwner)
+{
     // This test process owns no window; a fixture claims to be it from another machine.
     auto liar = FixtureClient::start({"--pid", std::to_string(getpid()), "--client-machine", "elsewhere.invalid"});
     ASSERT_TRUE(liar);
@@ -34,7 +35,8 @@ TEST_F(X11WorkspaceDesktopTest, WindowClaimingAForeignPidBelongsToItsRealOwner) 
     EXPECT_EQ(*owned, liar->windows());
 }
 
-TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife) {
+TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife)
+{
     for (pid_t invalid : {0, -1})
         EXPECT_EQ(workspace->runningApplication(invalid), nullptr) << invalid;
 
@@ -65,7 +67,8 @@ TEST_F(X11WorkspaceDesktopTest, HandleFollowsTheProcessLife) {
     EXPECT_EQ(workspace->runningApplication(app->processIdentifier()), nullptr);
 }
 
-TEST_F(X11WorkspaceDesktopTest, WindowsReadTheirRoleStateAndOrder) {
+TEST_F(X11WorkspaceDesktopTest, WindowsReadTheirRoleStateAndOrder)
+{
     auto dock = FixtureClient::start({"--type", "dock"});
     auto minimized = FixtureClient::start({"--windows", "2", "--minimized"});
     auto dialog = FixtureClient::start({"--type", "dialog"});
@@ -80,13 +83,14 @@ TEST_F(X11WorkspaceDesktopTest, WindowsReadTheirRoleStateAndOrder) {
 
     auto both = windows->windows(minimized->pid());
     ASSERT_TRUE(both);
-    EXPECT_TRUE(std::is_permutation(both->begin(), both->end(), minimized->windows().begin(),
-                                    minimized->windows().end()));
+    EXPECT_TRUE(
+        std::is_permutation(both->begin(), both->end(), minimized->windows().begin(), minimized->windows().end()));
     EXPECT_EQ(windows->mainWindow(minimized->pid()), both->front()) << "main is the topmost normal window";
     EXPECT_FALSE(windows->unminimize(0x7fffffff)) << "no such window";
 }
 
-TEST_F(X11WorkspaceDesktopTest, FocusedWindowIsTheActiveOneElseTheOneLastTypedIn) {
+TEST_F(X11WorkspaceDesktopTest, FocusedWindowIsTheActiveOneElseTheOneLastTypedIn)
+{
     auto worked = FixtureClient::start({"--class", "Worked", "--windows", "2"});
     auto other = FixtureClient::start({"--class", "Other"});
     ASSERT_TRUE(worked && other);

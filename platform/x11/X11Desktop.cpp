@@ -58,7 +58,8 @@ constexpr std::uint32_t iconicState = 3;
 // _NET_ACTIVE_WINDOW source indication of a pager, which window managers obey.
 constexpr std::uint32_t sourcePager = 2;
 
-std::string localHostName() {
+std::string localHostName()
+{
     char name[HOST_NAME_MAX + 1] = {};
     if (gethostname(name, sizeof name - 1) != 0)
         return {};
@@ -67,7 +68,8 @@ std::string localHostName() {
 
 }  // namespace
 
-std::unique_ptr<X11Desktop> X11Desktop::connect() {
+std::unique_ptr<X11Desktop> X11Desktop::connect()
+{
     const auto display = connectToDisplay();
     if (!display)
         return nullptr;
@@ -76,10 +78,12 @@ std::unique_ptr<X11Desktop> X11Desktop::connect() {
 }
 
 X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root, int screenNumber)
-    : connection_(connection), root_(root), screenNumber_(screenNumber), hostName_(localHostName()) {
+    : connection_(connection), root_(root), screenNumber_(screenNumber), hostName_(localHostName())
+{
     xcb_intern_atom_cookie_t cookies[std::size(atomNames)];
     for (std::size_t i = 0; i < std::size(atomNames); ++i)
-        cookies[i] = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
+        cookies[i] =
+            xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(atomNames[i])), atomNames[i]);
     for (std::size_t i = 0; i < std::size(atomNames); ++i) {
         if (auto reply = owned(xcb_intern_atom_reply(connection_, cookies[i], nullptr)))
             atoms_[i] = reply->atom;
@@ -87,19 +91,21 @@ X11Desktop::X11Desktop(xcb_connection_t* connection, xcb_window_t root, int scre
     const auto* extension = xcb_get_extension_data(connection_, &xcb_res_id);
     if (extension && extension->present) {
         // Client ids need version 1.2 of the extension.
-        auto version = owned(xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
+        auto version =
+            owned(xcb_res_query_version_reply(connection_, xcb_res_query_version(connection_, 1, 2), nullptr));
         hasResourceExtension_ =
             version && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
     }
 }
 
-X11Desktop::~X11Desktop() {
+X11Desktop::~X11Desktop()
+{
     xcb_disconnect(connection_);
 }
 
-XcbReply<xcb_get_property_reply_t> X11Desktop::getProperty(xcb_window_t window, xcb_atom_t property,
-                                                           xcb_atom_t type, std::uint32_t offset,
-                                                           std::uint32_t longs) {
+XcbReply<xcb_get_property_reply_t> X11Desktop::getProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                           std::uint32_t offset, std::uint32_t longs)
+{
     auto reply = owned(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, window, property, type, offset, longs), nullptr));
     ++traffic_.reads;
@@ -108,9 +114,9 @@ XcbReply<xcb_get_property_reply_t> X11Desktop::getProperty(xcb_window_t window, 
     return reply;
 }
 
-std::optional<X11Desktop::Property> X11Desktop::readProperty(xcb_window_t window, xcb_atom_t property,
-                                                             xcb_atom_t type, std::uint8_t format,
-                                                             std::uint32_t maxUnits) {
+std::optional<X11Desktop::Property> X11Desktop::readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                             std::uint8_t format, std::uint32_t maxUnits)
+{
     if (property == XCB_NONE)
         return std::nullopt;
     const std::uint32_t unitBytes = format / 8;
@@ -135,7 +141,8 @@ std::optional<X11Desktop::Property> X11Desktop::readProperty(xcb_window_t window
 }
 
 std::optional<std::vector<std::uint32_t>> X11Desktop::readList(xcb_window_t window, xcb_atom_t property,
-                                                               xcb_atom_t type, std::uint32_t maxItems) {
+                                                               xcb_atom_t type, std::uint32_t maxItems)
+{
     auto value = readProperty(window, property, type, 32, maxItems);
     if (!value)
         return std::nullopt;
@@ -145,19 +152,22 @@ std::optional<std::vector<std::uint32_t>> X11Desktop::readList(xcb_window_t wind
     return items;
 }
 
-std::optional<std::uint32_t> X11Desktop::readCardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::uint32_t> X11Desktop::readCardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
     auto items = readList(window, property, type, 1);
     if (!items || items->empty())
         return std::nullopt;
     return items->front();
 }
 
-bool X11Desktop::supports(Atom hint) {
+bool X11Desktop::supports(Atom hint)
+{
     auto supported = readList(root_, atom(Atom::netSupported), XCB_ATOM_ATOM, maxListItems);
     return supported && std::find(supported->begin(), supported->end(), atom(hint)) != supported->end();
 }
 
-std::optional<std::vector<xcb_window_t>> X11Desktop::clientsTopmostFirst() {
+std::optional<std::vector<xcb_window_t>> X11Desktop::clientsTopmostFirst()
+{
     auto stacking = readList(root_, atom(Atom::netClientListStacking), XCB_ATOM_WINDOW, maxListItems);
     if (!stacking)
         return std::nullopt;
@@ -166,18 +176,21 @@ std::optional<std::vector<xcb_window_t>> X11Desktop::clientsTopmostFirst() {
     return stacking;
 }
 
-std::optional<std::vector<xcb_window_t>> X11Desktop::clientsOldestFirst() {
+std::optional<std::vector<xcb_window_t>> X11Desktop::clientsOldestFirst()
+{
     return readList(root_, atom(Atom::netClientList), XCB_ATOM_WINDOW, maxListItems);
 }
 
-std::optional<xcb_window_t> X11Desktop::activeWindow() {
+std::optional<xcb_window_t> X11Desktop::activeWindow()
+{
     auto active = readCardinal(root_, atom(Atom::netActiveWindow), XCB_ATOM_WINDOW);
     if (!active || *active == XCB_NONE)
         return std::nullopt;
     return *active;
 }
 
-std::vector<std::optional<pid_t>> X11Desktop::owners(const std::vector<xcb_window_t>& windows) {
+std::vector<std::optional<pid_t>> X11Desktop::owners(const std::vector<xcb_window_t>& windows)
+{
     std::vector<std::optional<pid_t>> result(windows.size());
     if (!hasResourceExtension_) {
         for (std::size_t i = 0; i < windows.size(); ++i)
@@ -210,7 +223,8 @@ std::vector<std::optional<pid_t>> X11Desktop::owners(const std::vector<xcb_windo
     return result;
 }
 
-std::optional<pid_t> X11Desktop::pidFromWindowProperties(xcb_window_t window) {
+std::optional<pid_t> X11Desktop::pidFromWindowProperties(xcb_window_t window)
+{
     // _NET_WM_PID names a process on the machine in WM_CLIENT_MACHINE only.
     auto machine = readProperty(window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, maxHostNameBytes);
     if (!machine || machine->type == XCB_NONE || hostName_.empty())
@@ -226,7 +240,8 @@ std::optional<pid_t> X11Desktop::pidFromWindowProperties(xcb_window_t window) {
     return static_cast<pid_t>(*pid);
 }
 
-std::optional<std::vector<xcb_window_t>> X11Desktop::windowsOf(pid_t pid) {
+std::optional<std::vector<xcb_window_t>> X11Desktop::windowsOf(pid_t pid)
+{
     auto clients = clientsTopmostFirst();
     if (!clients)
         return std::nullopt;
@@ -238,7 +253,8 @@ std::optional<std::vector<xcb_window_t>> X11Desktop::windowsOf(pid_t pid) {
     return windows;
 }
 
-std::optional<WindowRole> X11Desktop::role(xcb_window_t window) {
+std::optional<WindowRole> X11Desktop::role(xcb_window_t window)
+{
     auto types = readList(window, atom(Atom::netWmWindowType), XCB_ATOM_ATOM, maxWindowTypes);
     if (!types)
         return std::nullopt;
@@ -251,7 +267,8 @@ std::optional<WindowRole> X11Desktop::role(xcb_window_t window) {
     return WindowRole::application;
 }
 
-bool X11Desktop::isNormalTopLevel(xcb_window_t window) {
+bool X11Desktop::isNormalTopLevel(xcb_window_t window)
+{
     auto transientFor = readProperty(window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1);
     if (!transientFor || transientFor->type != XCB_NONE)
         return false;
@@ -262,7 +279,8 @@ bool X11Desktop::isNormalTopLevel(xcb_window_t window) {
     return types->empty() || types->front() == atom(Atom::netWmWindowTypeNormal);
 }
 
-std::optional<bool> X11Desktop::isMinimized(xcb_window_t window) {
+std::optional<bool> X11Desktop::isMinimized(xcb_window_t window)
+{
     auto state = readList(window, atom(Atom::wmState), atom(Atom::wmState), 2);
     if (!state || state->empty())
         return std::nullopt;
@@ -273,7 +291,8 @@ std::optional<bool> X11Desktop::isMinimized(xcb_window_t window) {
     return std::nullopt;
 }
 
-std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window) {
+std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window)
+{
     // Toolkits may keep the time on a separate, never mapped window.
     xcb_window_t holder = window;
     if (auto timeWindow = readCardinal(window, atom(Atom::netWmUserTimeWindow), XCB_ATOM_WINDOW);
@@ -282,7 +301,8 @@ std::optional<std::uint32_t> X11Desktop::userTime(xcb_window_t window) {
     return readCardinal(holder, atom(Atom::netWmUserTime), XCB_ATOM_CARDINAL);
 }
 
-bool X11Desktop::refusesFocus(xcb_window_t window) {
+bool X11Desktop::refusesFocus(xcb_window_t window)
+{
     auto hints = readList(window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, wmHintsFields);
     // Without the hint, window managers give the focus.
     if (!hints || hints->size() < 2 || !((*hints)[0] & inputHint) || (*hints)[1] != 0)
@@ -291,20 +311,24 @@ bool X11Desktop::refusesFocus(xcb_window_t window) {
     return !protocols || std::find(protocols->begin(), protocols->end(), atom(Atom::wmTakeFocus)) == protocols->end();
 }
 
-std::optional<std::uint32_t> X11Desktop::desktopOf(xcb_window_t window) {
+std::optional<std::uint32_t> X11Desktop::desktopOf(xcb_window_t window)
+{
     return readCardinal(window, atom(Atom::netWmDesktop), XCB_ATOM_CARDINAL);
 }
 
-std::optional<std::uint32_t> X11Desktop::currentDesktop() {
+std::optional<std::uint32_t> X11Desktop::currentDesktop()
+{
     return readCardinal(root_, atom(Atom::netCurrentDesktop), XCB_ATOM_CARDINAL);
 }
 
-bool X11Desktop::skipsTaskbar(xcb_window_t window) {
+bool X11Desktop::skipsTaskbar(xcb_window_t window)
+{
     auto states = readList(window, atom(Atom::netWmState), XCB_ATOM_ATOM, maxWindowStates);
     return states && std::find(states->begin(), states->end(), atom(Atom::netWmStateSkipTaskbar)) != states->end();
 }
 
-std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t window, std::uint32_t maxCardinals) {
+std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t window, std::uint32_t maxCardinals)
+{
     constexpr std::uint32_t headerCardinals = 2;
     auto header = getProperty(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, 0, headerCardinals);
     if (!header || header->type != XCB_ATOM_CARDINAL || header->format != 32 || header->value_len < headerCardinals ||
@@ -312,7 +336,9 @@ std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t wi
         return std::nullopt;
     const std::uint64_t total = header->value_len + std::uint64_t{header->bytes_after} / 4;
     const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(header.get()));
-    const auto usable = [](std::uint32_t length) { return length > 0 && length <= static_cast<std::uint32_t>(kMaxWindowIconSide); };
+    const auto usable = [](std::uint32_t length) {
+        return length > 0 && length <= static_cast<std::uint32_t>(kMaxWindowIconSide);
+    };
     if (total > maxCardinals || !usable(side[0]) || !usable(side[1]))
         return std::nullopt;
     auto icon = readList(window, atom(Atom::netWmIcon), XCB_ATOM_CARDINAL, static_cast<std::uint32_t>(total));
@@ -321,7 +347,8 @@ std::optional<std::vector<std::uint32_t>> X11Desktop::windowIcon(xcb_window_t wi
     return icon;
 }
 
-std::optional<QByteArray> X11Desktop::xsettings() {
+std::optional<QByteArray> X11Desktop::xsettings()
+{
     const std::string selectionName = "_XSETTINGS_S" + std::to_string(screenNumber_);
     auto selection = owned(xcb_intern_atom_reply(
         connection_,
@@ -329,8 +356,8 @@ std::optional<QByteArray> X11Desktop::xsettings() {
         nullptr));
     if (!selection || selection->atom == XCB_NONE)
         return std::nullopt;
-    auto owner = owned(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection->atom),
-                                                     nullptr));
+    auto owner = owned(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection->atom), nullptr));
     if (!owner || owner->owner == XCB_NONE)
         return std::nullopt;
     const xcb_atom_t settings = atom(Atom::xsettingsSettings);
@@ -341,19 +368,22 @@ std::optional<QByteArray> X11Desktop::xsettings() {
 }
 
 std::optional<std::string> X11Desktop::text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                            std::uint32_t maxBytes) {
+                                            std::uint32_t maxBytes)
+{
     auto value = readProperty(window, property, type, 8, maxBytes);
     if (!value || value->type == XCB_NONE)
         return std::nullopt;
     return std::string(value->bytes.begin(), value->bytes.end());
 }
 
-void X11Desktop::watchProperties(xcb_window_t window) {
+void X11Desktop::watchProperties(xcb_window_t window)
+{
     const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
-void X11Desktop::requestActivation(xcb_window_t window) {
+void X11Desktop::requestActivation(xcb_window_t window)
+{
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
@@ -362,13 +392,13 @@ void X11Desktop::requestActivation(xcb_window_t window) {
     event.data.data32[0] = sourcePager;
     event.data.data32[1] = XCB_CURRENT_TIME;
     event.data.data32[2] = XCB_NONE;
-    xcb_send_event(connection_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(connection_);
 }
 
-bool X11Desktop::map(xcb_window_t window) {
+bool X11Desktop::map(xcb_window_t window)
+{
     auto error = owned(xcb_request_check(connection_, xcb_map_window_checked(connection_, window)));
     return !error && !xcb_connection_has_error(connection_);
 }

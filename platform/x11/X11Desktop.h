@@ -101,8 +101,7 @@ public:
     };
     const PropertyTraffic& propertyTraffic() const { return traffic_; }
     // A text property as its bytes, of the given type; none when unset or longer than maxBytes.
-    std::optional<std::string> text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                    std::uint32_t maxBytes);
+    std::optional<std::string> text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint32_t maxBytes);
 
     // Asks for PropertyNotify events of the window on this connection.
     void watchProperties(xcb_window_t window);
@@ -124,10 +123,10 @@ private:
     };
     // None on an error, a format other than the one asked for, or a value longer than
     // maxUnits of that format.
-    std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                         std::uint8_t format, std::uint32_t maxUnits);
-    std::optional<std::vector<std::uint32_t>> readList(xcb_window_t window, xcb_atom_t property,
-                                                       xcb_atom_t type, std::uint32_t maxItems);
+    std::optional<Property> readProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
+                                         std::uint32_t maxUnits);
+    std::optional<std::vector<std::uint32_t>> readList(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                                       std::uint32_t maxItems);
     std::optional<std::uint32_t> readCardinal(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
     std::optional<pid_t> pidFromWindowProperties(xcb_window_t window);
 

@@ -15,11 +15,9 @@ struct FreeReply {
     void operator()(void* reply) const { std::free(reply); }
 };
 // An xcb reply, freed when it goes.
-template <typename Reply>
-using XcbReply = std::unique_ptr<Reply, FreeReply>;
+template <typename Reply> using XcbReply = std::unique_ptr<Reply, FreeReply>;
 
-template <typename Reply>
-XcbReply<Reply> owned(Reply* reply)
+template <typename Reply> XcbReply<Reply> owned(Reply* reply)
 {
     return XcbReply<Reply>(reply);
 }

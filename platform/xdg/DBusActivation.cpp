@@ -14,7 +14,8 @@ namespace {
 constexpr std::size_t maxBusNameLength = 255;
 constexpr int activationTimeoutMilliseconds = 5000;
 
-bool isValidBusName(std::string_view name) {
+bool isValidBusName(std::string_view name)
+{
     if (name.empty() || name.size() > maxBusNameLength)
         return false;
     int elements = 0;
@@ -25,8 +26,8 @@ bool isValidBusName(std::string_view name) {
         if (element.empty() || (element[0] >= '0' && element[0] <= '9'))
             return false;
         for (char c : element) {
-            const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                                 c == '_' || c == '-';
+            const bool allowed =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
             if (!allowed)
                 return false;
         }
@@ -38,7 +39,8 @@ bool isValidBusName(std::string_view name) {
 
 }  // namespace
 
-std::optional<std::string> dbusActivationName(const DesktopEntry& entry) {
+std::optional<std::string> dbusActivationName(const DesktopEntry& entry)
+{
     const QLatin1String suffix(".desktop");
     if (!entry.dbusActivatable || !entry.fileId.endsWith(suffix))
         return std::nullopt;
@@ -48,23 +50,24 @@ std::optional<std::string> dbusActivationName(const DesktopEntry& entry) {
     return name;
 }
 
-std::string applicationObjectPath(std::string_view busName) {
+std::string applicationObjectPath(std::string_view busName)
+{
     std::string path = "/";
     for (char c : busName)
         path += c == '.' ? '/' : c == '-' ? '_' : c;
     return path;
 }
 
-void activateThroughDBus(const std::string& busName, Workspace::OpenHandler handler) {
+void activateThroughDBus(const std::string& busName, Workspace::OpenHandler handler)
+{
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         handler("no session bus");
         return;
     }
-    auto message = QDBusMessage::createMethodCall(QString::fromStdString(busName),
-                                                  QString::fromStdString(applicationObjectPath(busName)),
-                                                  QStringLiteral("org.freedesktop.Application"),
-                                                  QStringLiteral("Activate"));
+    auto message = QDBusMessage::createMethodCall(
+        QString::fromStdString(busName), QString::fromStdString(applicationObjectPath(busName)),
+        QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     message << QVariant::fromValue(QVariantMap{});
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(message, activationTimeoutMilliseconds));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,

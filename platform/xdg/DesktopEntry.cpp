@@ -25,12 +25,24 @@ QString unescapeString(const QByteArray& raw)
             continue;
         }
         switch (raw[i + 1]) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += c; continue;  // keep the backslash, look at the next character normally
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            out += c;
+            continue;  // keep the backslash, look at the next character normally
         }
         ++i;
     }
@@ -47,8 +59,8 @@ bool isTrue(const QByteArray& value)
 DesktopEntryLocale DesktopEntryLocale::fromName(const QString& localeName)
 {
     DesktopEntryLocale locale;
-    if (localeName.isEmpty() || localeName == QLatin1String("C") || localeName == QLatin1String("POSIX")
-        || localeName.startsWith(QLatin1String("C.")))
+    if (localeName.isEmpty() || localeName == QLatin1String("C") || localeName == QLatin1String("POSIX") ||
+        localeName.startsWith(QLatin1String("C.")))
         return locale;
 
     QString rest = localeName;
@@ -86,8 +98,8 @@ DesktopEntryLocale DesktopEntryLocale::fromEnvironment()
     return fromName(PosixLocaleEnvironment::current().messagesLocale());
 }
 
-std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& fileId,
-                                              const QString& path, const DesktopEntryLocale& locale)
+std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& fileId, const QString& path,
+                                              const DesktopEntryLocale& locale)
 {
     // Keys as "Key" or "Key[locale]"; a repeated key keeps its first value.
     QHash<QByteArray, QByteArray> values;
@@ -143,8 +155,7 @@ QString desktopEntryExecutable(const QString& exec)
             const QChar c = exec[i];
             if (c == QLatin1Char('"'))
                 return word;
-            if (c == QLatin1Char('\\') && i + 1 < exec.size()
-                && QStringLiteral("\"`$\\").contains(exec[i + 1]))
+            if (c == QLatin1Char('\\') && i + 1 < exec.size() && QStringLiteral("\"`$\\").contains(exec[i + 1]))
                 ++i;
             word += exec[i];
         }

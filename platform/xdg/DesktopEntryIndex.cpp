@@ -47,8 +47,7 @@ QString resolvedExecutable(const QString& executable)
 {
     if (executable.isEmpty())
         return {};
-    const QString found = QDir::isAbsolutePath(executable) ? executable
-                                                           : QStandardPaths::findExecutable(executable);
+    const QString found = QDir::isAbsolutePath(executable) ? executable : QStandardPaths::findExecutable(executable);
     if (found.isEmpty())
         return {};
     const QString canonical = QFileInfo(found).canonicalFilePath();
@@ -228,8 +227,8 @@ QString withoutControlCharacters(const QString& text)
         // C0, DEL and C1, and the marks that reorder or embed text: a name could otherwise
         // break the tile's line or make the text after it run the other way.
         const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f);
-        const bool bidi = code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e)
-                          || (code >= 0x2066 && code <= 0x2069);
+        const bool bidi = code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+                          (code >= 0x2066 && code <= 0x2069);
         if (!control && !bidi)
             shown += c;
     }

@@ -36,8 +36,8 @@ constexpr int kMaxListingNames = 16384;
 // A theme or icon name must not reach outside the folder it is looked up in.
 bool isPlainName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".")
-           && name != QLatin1String("..");
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
 }
 
 int toInt(const QByteArray& text, int fallback)
@@ -74,12 +74,11 @@ QImage loadIconFile(const QString& path, int size)
     const QSize natural = reader.size();
     const bool vector = reader.format() == "svg" || reader.format() == "svgz";
     if (vector) {
-        const QSize target = natural.isValid() && !natural.isEmpty()
-                                 ? natural.scaled(size, size, Qt::KeepAspectRatio)
-                                 : QSize(size, size);
+        const QSize target = natural.isValid() && !natural.isEmpty() ? natural.scaled(size, size, Qt::KeepAspectRatio)
+                                                                     : QSize(size, size);
         reader.setScaledSize(target.expandedTo(QSize(1, 1)));
-    } else if (!natural.isValid() || natural.isEmpty() || natural.width() > kMaxIconFilePixels
-               || natural.height() > kMaxIconFilePixels) {
+    } else if (!natural.isValid() || natural.isEmpty() || natural.width() > kMaxIconFilePixels ||
+               natural.height() > kMaxIconFilePixels) {
         // Checked from the header, before a decoder allocates what a hostile file declares.
         return {};
     }
@@ -93,10 +92,8 @@ QImage loadIconFile(const QString& path, int size)
 
 IconTheme::IconTheme(QString themeName, QStringList themeFolders, QStringList pixmapFolders)
     : m_themeName(isPlainName(themeName) ? std::move(themeName) : kFallbackTheme),
-      m_themeFolders(std::move(themeFolders)),
-      m_pixmapFolders(std::move(pixmapFolders))
-{
-}
+      m_themeFolders(std::move(themeFolders)), m_pixmapFolders(std::move(pixmapFolders))
+{}
 
 QString desktopIconThemeName(const std::optional<QString>& published)
 {

@@ -27,11 +27,20 @@ QString escapedStringValue(const QString& value)
     escaped.reserve(value.size() + 8);
     for (const QChar c : value) {
         switch (c.unicode()) {
-        case u'\\': escaped += QStringLiteral("\\\\"); break;
-        case u'\n': escaped += QStringLiteral("\\n"); break;
-        case u'\t': escaped += QStringLiteral("\\t"); break;
-        case u'\r': escaped += QStringLiteral("\\r"); break;
-        default: escaped += c;
+        case u'\\':
+            escaped += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            escaped += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            escaped += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            escaped += QStringLiteral("\\r");
+            break;
+        default:
+            escaped += c;
         }
     }
     return escaped;
@@ -72,10 +81,10 @@ QByteArray entryContent(const QString& executablePath)
     const QString exec = desktopEntryExecArgument(executablePath) + u' ' + QLatin1String(launchedAsLoginItemArgument);
     return QByteArrayLiteral("[Desktop Entry]\n"
                              "Type=Application\n"
-                             "Name=Pellix\n")
-        + "Exec=" + exec.toUtf8() + '\n'
-        + QByteArrayLiteral("Terminal=false\n"
-                            "X-GNOME-Autostart-enabled=true\n");
+                             "Name=Pellix\n") +
+           "Exec=" + exec.toUtf8() + '\n' +
+           QByteArrayLiteral("Terminal=false\n"
+                             "X-GNOME-Autostart-enabled=true\n");
 }
 
 }  // namespace
@@ -97,10 +106,7 @@ QString desktopEntryExecArgument(const QString& argument)
     return escapedStringValue(quoted);
 }
 
-XdgAutostartLoginItem::XdgAutostartLoginItem(const QString& executablePath)
-    : executablePath_(executablePath)
-{
-}
+XdgAutostartLoginItem::XdgAutostartLoginItem(const QString& executablePath) : executablePath_(executablePath) {}
 
 XdgAutostartLoginItem XdgAutostartLoginItem::forThisProcess()
 {

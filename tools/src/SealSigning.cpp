@@ -112,7 +112,8 @@ std::string sign(EVP_PKEY* key, std::string_view message)
 
 BundleSeal::Manifest manifestOf(const fs::path& bundle, const std::string& team, EVP_PKEY* key)
 {
-    const std::optional<platform::BundleInfo> info = platform::BundleInfo::load(QString::fromStdString(bundle.string()));
+    const std::optional<platform::BundleInfo> info =
+        platform::BundleInfo::load(QString::fromStdString(bundle.string()));
     if (!info) {
         throw SealingError("no readable Info.json in " + bundle.string());
     }
@@ -121,9 +122,9 @@ BundleSeal::Manifest manifestOf(const fs::path& bundle, const std::string& team,
     if (!build) {
         throw SealingError("CFBundleVersion is not a decimal number");
     }
-    BundleSeal::Manifest manifest{text(*info, platform::BundleInfo::identifierKey), team,
-                                  BundleSeal::keyIdentifier(rawPublicKey(key)),
-                                  text(*info, platform::BundleInfo::shortVersionKey), *build, BundleSeal::walk(bundle)};
+    BundleSeal::Manifest manifest{
+        text(*info, platform::BundleInfo::identifierKey),   team,   BundleSeal::keyIdentifier(rawPublicKey(key)),
+        text(*info, platform::BundleInfo::shortVersionKey), *build, BundleSeal::walk(bundle)};
     // Check every header value the same way the installer will.
     if (!BundleSeal::Manifest::parse(manifest.encode())) {
         throw SealingError("the identifier, team or version cannot be sealed");

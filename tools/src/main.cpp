@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     try {
         if (arguments.size() == 4 && arguments[0] == "seal") {
             const PellixSealing::Key key = PellixSealing::readPrivateKey(arguments[3]);
-            PellixSealing::writeManifest(arguments[1], PellixSealing::manifestOf(arguments[1], arguments[2], key.get()));
+            PellixSealing::writeManifest(arguments[1],
+                                         PellixSealing::manifestOf(arguments[1], arguments[2], key.get()));
         } else if (arguments.size() == 3 && arguments[0] == "sign") {
             PellixSealing::writeSignature(arguments[1], PellixSealing::readPrivateKey(arguments[2]).get());
         } else if (arguments.size() == 3 && arguments[0] == "ticket") {

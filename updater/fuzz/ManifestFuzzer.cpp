@@ -34,13 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
         exercise(OrvelUpdateManifest::decode(bytes));
-    } catch (const OrvelUpdateManifestDecodingError&) {
-    }
+    } catch (const OrvelUpdateManifestDecodingError&) {}
     // The same bytes as a download address and a digest, so the URL and checksum rules see
     // text that no JSON framing has to reach first.
     const qsizetype half = bytes.size() / 2;
-    OrvelUpdateManifest raw{1, QStringLiteral("pellix"), QStringLiteral("1.0"), 2,
-        QString::fromUtf8(bytes.left(half)), QString::fromUtf8(bytes.mid(half)), std::nullopt, std::nullopt};
+    OrvelUpdateManifest raw{1,
+                            QStringLiteral("pellix"),
+                            QStringLiteral("1.0"),
+                            2,
+                            QString::fromUtf8(bytes.left(half)),
+                            QString::fromUtf8(bytes.mid(half)),
+                            std::nullopt,
+                            std::nullopt};
     exercise(raw);
     return 0;
 }

@@ -192,8 +192,8 @@ void unpackArchive(const std::filesystem::path& archivePath, const std::filesyst
             openFolder(folders.parentOf(names), names.back());
             break;
         case AE_IFREG:
-            writeFile(reader.get(), folders.parentOf(names), names.back(),
-                      (archive_entry_perm(entry) & S_IXUSR) != 0, buffer, budget);
+            writeFile(reader.get(), folders.parentOf(names), names.back(), (archive_entry_perm(entry) & S_IXUSR) != 0,
+                      buffer, budget);
             break;
         case AE_IFLNK: {
             const char* target = archive_entry_symlink(entry);

@@ -76,8 +76,8 @@ std::optional<Entry> parseEntry(std::string_view line)
     Entry entry{*type, fields[1] == "x", *size, std::string(fields[3]), std::string(fields[4]), std::string(fields[5])};
     if (*type == Entry::Type::file) {
         const bool hex = entry.sha256.size() == 64 && std::ranges::all_of(entry.sha256, [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-        });
+                             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                         });
         return hex ? std::optional(entry) : std::nullopt;
     }
     if (*type == Entry::Type::symlink && (entry.linkTarget.empty() || !isSealableText(entry.linkTarget))) {

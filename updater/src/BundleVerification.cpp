@@ -98,9 +98,8 @@ BundleSeal::Manifest verifySeal(const fs::path& bundle, const OrvelUpdateConfigu
         return keys;
     };
     const QList<QByteArray> signingKeys = pinned(OrvelPinnedKey::Role::applicationSigning);
-    const auto signingKey = std::ranges::find_if(signingKeys, [&](const QByteArray& key) {
-        return BundleSeal::keyIdentifier(bytesOf(key)) == manifest->keyId;
-    });
+    const auto signingKey = std::ranges::find_if(
+        signingKeys, [&](const QByteArray& key) { return BundleSeal::keyIdentifier(bytesOf(key)) == manifest->keyId; });
     if (signingKey == signingKeys.end() ||
         !verifyEd25519(bytesOf(*signingKey), BundleSeal::sealMessage(text), signature)) {
         refuse();

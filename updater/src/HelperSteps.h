@@ -41,9 +41,9 @@ void replaceApplication(const std::filesystem::path& source, const std::filesyst
                         const std::function<void(const std::filesystem::path&)>& relaunch, SwapFileSystem& files);
 
 struct Installation {
-    std::filesystem::path source;     // the staged bundle the helper runs from
+    std::filesystem::path source;  // the staged bundle the helper runs from
     std::filesystem::path installed;  // the bundle to replace
-    QString bundleIdentifier;         // what both bundles must carry
+    QString bundleIdentifier;  // what both bundles must carry
     ParentWait wait;
     std::function<void(const std::filesystem::path&)> relaunch;
 };

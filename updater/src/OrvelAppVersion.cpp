@@ -11,8 +11,8 @@ QString displayText(const platform::BundleInfo& bundle)
 {
     const QString missing = QStringLiteral("\u2014");
     return platform::formatText(updaterCopy(QStringLiteral("版本 %@（%@）")),
-        {bundle.text(platform::BundleInfo::shortVersionKey).value_or(missing),
-            bundle.text(platform::BundleInfo::versionKey).value_or(missing)});
+                                {bundle.text(platform::BundleInfo::shortVersionKey).value_or(missing),
+                                 bundle.text(platform::BundleInfo::versionKey).value_or(missing)});
 }
 
 }  // namespace OrvelAppUpdater::OrvelAppVersion

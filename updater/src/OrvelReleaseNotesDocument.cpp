@@ -40,9 +40,9 @@ public:
 
     const QTextCharFormat& of(const OrvelReleaseNotesStyle& style)
     {
-        const QString key = QString::number(int(style.font)) + u' ' + QString::number(style.pixelSize) + u' ' +
-                            QChar(u'0' + (style.bold ? 1 : 0) + (style.italic ? 2 : 0) + (style.strikeThrough ? 4 : 0)) +
-                            style.link;
+        const QString key =
+            QString::number(int(style.font)) + u' ' + QString::number(style.pixelSize) + u' ' +
+            QChar(u'0' + (style.bold ? 1 : 0) + (style.italic ? 2 : 0) + (style.strikeThrough ? 4 : 0)) + style.link;
         auto found = formats_.find(key);
         if (found == formats_.end()) {
             found = formats_.insert(key, charFormat(style, palette_));

@@ -50,7 +50,10 @@ Document parse(const QByteArray& markdown)
     return Document(cmark_parser_finish(parser.get()));
 }
 
-QString literal(cmark_node* node) { return QString::fromUtf8(cmark_node_get_literal(node)); }
+QString literal(cmark_node* node)
+{
+    return QString::fromUtf8(cmark_node_get_literal(node));
+}
 
 // One block enclosing the runs being walked.
 struct Block {
@@ -152,8 +155,7 @@ private:
 
     bool isStrikethrough(cmark_node* node) const
     {
-        return strikethrough_ && cmark_node_get_syntax_extension(node) == strikethrough_
-            && !isBlock(node);
+        return strikethrough_ && cmark_node_get_syntax_extension(node) == strikethrough_ && !isBlock(node);
     }
 
     static QString webLink(cmark_node* node)

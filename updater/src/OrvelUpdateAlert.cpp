@@ -35,9 +35,8 @@ QLabel* plainLabel()
 
 QPixmap styleIcon(const QStyle& style, OrvelUpdateAlertStyle alertStyle)
 {
-    const QStyle::StandardPixmap icon = alertStyle == OrvelUpdateAlertStyle::warning
-        ? QStyle::SP_MessageBoxWarning
-        : QStyle::SP_MessageBoxInformation;
+    const QStyle::StandardPixmap icon =
+        alertStyle == OrvelUpdateAlertStyle::warning ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
     const int size = style.pixelMetric(QStyle::PM_MessageBoxIconSize);
     return style.standardIcon(icon).pixmap(size, size);
 }
@@ -65,7 +64,10 @@ OrvelUpdateAlert::OrvelUpdateAlert(OrvelUpdateAlertStyle style)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-QString OrvelUpdateAlert::messageText() const { return message_->text(); }
+QString OrvelUpdateAlert::messageText() const
+{
+    return message_->text();
+}
 
 void OrvelUpdateAlert::setMessageText(const QString& text)
 {
@@ -73,7 +75,10 @@ void OrvelUpdateAlert::setMessageText(const QString& text)
     setWindowTitle(text);
 }
 
-QString OrvelUpdateAlert::informativeText() const { return informative_->text(); }
+QString OrvelUpdateAlert::informativeText() const
+{
+    return informative_->text();
+}
 
 void OrvelUpdateAlert::setInformativeText(const QString& text)
 {
@@ -81,7 +86,10 @@ void OrvelUpdateAlert::setInformativeText(const QString& text)
     informative_->setHidden(text.isEmpty());
 }
 
-QWidget* OrvelUpdateAlert::accessoryView() const { return accessory_; }
+QWidget* OrvelUpdateAlert::accessoryView() const
+{
+    return accessory_;
+}
 
 void OrvelUpdateAlert::setAccessoryView(QWidget* view)
 {
@@ -96,8 +104,9 @@ QPushButton* OrvelUpdateAlert::addButton(const QString& title)
 {
     const int index = int(buttons_.size());
     // "&" would otherwise mark a mnemonic and vanish from the title.
-    QPushButton* button = buttonBox_->addButton(QString(title).replace(u'&', QStringLiteral("&&")),
-        index == 0 ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
+    QPushButton* button =
+        buttonBox_->addButton(QString(title).replace(u'&', QStringLiteral("&&")),
+                              index == 0 ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
     // Return means the first button, whichever button has the focus.
     button->setAutoDefault(false);
     button->setDefault(index == 0);
@@ -106,7 +115,10 @@ QPushButton* OrvelUpdateAlert::addButton(const QString& title)
     return button;
 }
 
-const QList<QPushButton*>& OrvelUpdateAlert::buttons() const { return buttons_; }
+const QList<QPushButton*>& OrvelUpdateAlert::buttons() const
+{
+    return buttons_;
+}
 
 std::unique_ptr<OrvelUpdateAlert> orvelUpdateAlert(const OrvelUpdatePrompt& prompt, OrvelUpdateAlertStyle style)
 {

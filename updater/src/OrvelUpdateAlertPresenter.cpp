@@ -36,7 +36,8 @@ OrvelUpdateAlertPresenter::~OrvelUpdateAlertPresenter()
     }
 }
 
-void OrvelUpdateAlertPresenter::present(const OrvelUpdatePrompt& prompt, OrvelUpdateAlertStyle style, Completion completion)
+void OrvelUpdateAlertPresenter::present(const OrvelUpdatePrompt& prompt, OrvelUpdateAlertStyle style,
+                                        Completion completion)
 {
     // The completion of the alert being replaced may itself present one; that one is
     // finished as well before the new alert is stored, so no window is left without an
@@ -52,7 +53,10 @@ void OrvelUpdateAlertPresenter::present(const OrvelUpdatePrompt& prompt, OrvelUp
     showCentredUnderCursor(*alert);
 }
 
-void OrvelUpdateAlertPresenter::respond(int tag) { finish(tag == 0); }
+void OrvelUpdateAlertPresenter::respond(int tag)
+{
+    finish(tag == 0);
+}
 
 void OrvelUpdateAlertPresenter::windowWillClose(const OrvelUpdateAlert* window)
 {

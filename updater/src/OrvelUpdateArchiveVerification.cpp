@@ -23,7 +23,8 @@ QByteArray readArchive(const QString& path)
     try {
         std::optional<platform::RegularFile> archive = platform::RegularFile::open(file);
         if (!archive) {
-            throw std::filesystem::filesystem_error("open", file, std::make_error_code(std::errc::no_such_file_or_directory));
+            throw std::filesystem::filesystem_error("open", file,
+                                                    std::make_error_code(std::errc::no_such_file_or_directory));
         }
         const std::vector<std::uint8_t> bytes =
             archive->readAtMost(static_cast<std::uintmax_t>(OrvelUpdateInstaller::maximumArchiveSize) + 1);
@@ -52,8 +53,13 @@ std::optional<int> runIfRequested(const OrvelUpdateConfiguration& configuration,
             throw Error(Failure::invalidArchive);
         }
         // The address is a placeholder: nothing is downloaded and the manifest rules do not apply.
-        const OrvelUpdateManifest manifest{1,       configuration.product,       arguments[3], *build,
-                                           configuration.manifestURL.toString(), arguments[5], std::nullopt,
+        const OrvelUpdateManifest manifest{1,
+                                           configuration.product,
+                                           arguments[3],
+                                           *build,
+                                           configuration.manifestURL.toString(),
+                                           arguments[5],
+                                           std::nullopt,
                                            std::nullopt};
         const std::filesystem::path staged =
             OrvelUpdateInstaller::prepare(readArchive(arguments[2]), manifest, configuration);

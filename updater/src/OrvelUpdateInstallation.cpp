@@ -11,7 +11,8 @@ public:
     {
         return OrvelUpdateInstaller::prepare(data, manifest, configuration);
     }
-    void checkReplaceable(const std::filesystem::path& installed, const OrvelUpdateConfiguration& configuration) override
+    void checkReplaceable(const std::filesystem::path& installed,
+                          const OrvelUpdateConfiguration& configuration) override
     {
         OrvelUpdateInstaller::checkReplaceable(installed, configuration);
     }

@@ -74,9 +74,9 @@ QString description(Failure failure)
 Error::Error(Failure failure) : std::runtime_error("update installer failure"), failure_(failure) {}
 
 Error::Error(const fs::filesystem_error& error)
-    : Error(QString::fromStdString(error.code().message()) + QStringLiteral(": ") + QFile::decodeName(error.path1().c_str()))
-{
-}
+    : Error(QString::fromStdString(error.code().message()) + QStringLiteral(": ") +
+            QFile::decodeName(error.path1().c_str()))
+{}
 
 Error::Error(const QString& systemText) : std::runtime_error(systemText.toStdString()), systemText_(systemText) {}
 
@@ -85,7 +85,8 @@ QString Error::description() const
     return failure_ ? OrvelUpdateInstaller::description(*failure_) : systemText_;
 }
 
-fs::path prepare(const QByteArray& data, const OrvelUpdateManifest& manifest, const OrvelUpdateConfiguration& configuration)
+fs::path prepare(const QByteArray& data, const OrvelUpdateManifest& manifest,
+                 const OrvelUpdateConfiguration& configuration)
 {
     if (!digestMatches(data, manifest.sha256)) {
         throw Error(Failure::invalidArchive);
@@ -127,16 +128,18 @@ void checkReplaceable(const fs::path& installed, const OrvelUpdateConfiguration&
     }
 }
 
-void launchHelper(const fs::path& stagedApplication, const fs::path& installed, const OrvelUpdateConfiguration& configuration,
-                  const SpawnDetached& spawn)
+void launchHelper(const fs::path& stagedApplication, const fs::path& installed,
+                  const OrvelUpdateConfiguration& configuration, const SpawnDetached& spawn)
 {
     checkReplaceable(installed, configuration);
     // A cache cleaner may have emptied the staging folder since it was prepared.
     verifyBundle(stagedApplication, configuration);
-    launchBundle(stagedApplication, {OrvelUpdateHelper::argument, installed.string(), std::to_string(::getpid())}, spawn);
+    launchBundle(stagedApplication, {OrvelUpdateHelper::argument, installed.string(), std::to_string(::getpid())},
+                 spawn);
 }
 
-void launchHelper(const fs::path& stagedApplication, const fs::path& installed, const OrvelUpdateConfiguration& configuration)
+void launchHelper(const fs::path& stagedApplication, const fs::path& installed,
+                  const OrvelUpdateConfiguration& configuration)
 {
     launchHelper(stagedApplication, installed, configuration, platform::spawnDetached);
 }

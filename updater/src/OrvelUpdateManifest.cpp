@@ -13,7 +13,10 @@
 namespace OrvelAppUpdater {
 namespace {
 
-[[noreturn]] void fail(const QString& description) { throw OrvelUpdateManifestDecodingError(description); }
+[[noreturn]] void fail(const QString& description)
+{
+    throw OrvelUpdateManifestDecodingError(description);
+}
 
 // A failure whose text names the value concerned.
 [[noreturn]] void failAbout(const QString& key, const QString& format)
@@ -93,10 +96,12 @@ std::optional<QString> entry(const QMap<QString, QString>& texts, const QString&
 
 OrvelUpdateManifestDecodingError::OrvelUpdateManifestDecodingError(const QString& description)
     : std::runtime_error(description.toStdString())
-{
-}
+{}
 
-QString OrvelUpdateManifestDecodingError::description() const { return QString::fromStdString(what()); }
+QString OrvelUpdateManifestDecodingError::description() const
+{
+    return QString::fromStdString(what());
+}
 
 OrvelUpdateManifest OrvelUpdateManifest::decode(const QByteArray& json)
 {
@@ -148,7 +153,8 @@ QByteArray OrvelUpdateManifest::encode() const
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QString> OrvelUpdateManifest::localizedReleaseNotes(const std::optional<QStringList>& preferredLanguages) const
+std::optional<QString>
+OrvelUpdateManifest::localizedReleaseNotes(const std::optional<QStringList>& preferredLanguages) const
 {
     if (releaseNotesByLocale) {
         const UpdaterLanguage::Value language =

@@ -33,8 +33,8 @@ bool isAllowedDownloadURL(const QString& url, const QSet<QString>& allowedHosts)
 // The ASCII digits, a-f and their full-width forms; other scripts' digits do not count.
 bool isLowerHexDigit(QChar c)
 {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'\uFF10' && c <= u'\uFF19')
-        || (c >= u'\uFF41' && c <= u'\uFF46');
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'\uFF10' && c <= u'\uFF19') ||
+           (c >= u'\uFF41' && c <= u'\uFF46');
 }
 
 bool isValidChecksum(const QString& sha256)
@@ -82,7 +82,10 @@ std::optional<Failure> validate(const OrvelUpdateManifest& manifest, const Orvel
     return std::nullopt;
 }
 
-bool isNewer(const OrvelUpdateManifest& manifest, qint64 thanBuild) { return manifest.build > thanBuild; }
+bool isNewer(const OrvelUpdateManifest& manifest, qint64 thanBuild)
+{
+    return manifest.build > thanBuild;
+}
 
 qint64 runningBuild(const platform::BundleInfo& bundle)
 {

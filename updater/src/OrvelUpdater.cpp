@@ -87,13 +87,11 @@ fs::path installedApplication()
 
 }  // namespace
 
-OrvelUpdater::OrvelUpdater(OrvelUpdateConfiguration configuration, std::shared_ptr<platform::DefaultsStore> userDefaults,
-                           platform::Scheduler& scheduler, OrvelUpdaterServices services, QObject* parent)
-    : QObject(parent),
-      configuration_(std::move(configuration)),
-      userDefaults_(std::move(userDefaults)),
-      scheduler_(scheduler),
-      services_(std::move(services))
+OrvelUpdater::OrvelUpdater(OrvelUpdateConfiguration configuration,
+                           std::shared_ptr<platform::DefaultsStore> userDefaults, platform::Scheduler& scheduler,
+                           OrvelUpdaterServices services, QObject* parent)
+    : QObject(parent), configuration_(std::move(configuration)), userDefaults_(std::move(userDefaults)),
+      scheduler_(scheduler), services_(std::move(services))
 {
     if (!services_.wallClock) {
         services_.wallClock = systemSeconds;
@@ -117,7 +115,8 @@ QString OrvelUpdater::automaticChecksKey() const
 
 QString OrvelUpdater::promptKey(qint64 build) const
 {
-    return QStringLiteral("OrvelUpdater.") + configuration_.product + QStringLiteral(".prompt.") + QString::number(build);
+    return QStringLiteral("OrvelUpdater.") + configuration_.product + QStringLiteral(".prompt.") +
+           QString::number(build);
 }
 
 void OrvelUpdater::setAutomaticallyChecksForUpdates(bool on)

@@ -24,8 +24,8 @@ void removeTree(const std::filesystem::path& path) noexcept
     // The names first: removing entries while reading the folder may skip some.
     std::vector<std::filesystem::path> children;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(path, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error)) {
+    for (auto it = std::filesystem::directory_iterator(path, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         children.push_back(it->path());
     }
     for (const std::filesystem::path& child : children) {

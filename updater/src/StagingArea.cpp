@@ -93,8 +93,7 @@ fs::path createFolder(const QString& product)
     const fs::path updates = updatesFolder(product);
     const QString prefix = stagingPrefix(product);
     prune(updates, pathOf(prefix).string());
-    const fs::path folder =
-        updates / pathOf(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    const fs::path folder = updates / pathOf(prefix + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (::mkdir(folder.c_str(), 0700) != 0) {
         platform::throwErrno("mkdir", folder);
     }

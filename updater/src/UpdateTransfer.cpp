@@ -26,7 +26,8 @@ QString redirectText()
 
 QString statusText(int status)
 {
-    return platform::formatText(updaterCopy(QStringLiteral("更新服务器返回了 HTTP 状态 %@。")), {QString::number(status)});
+    return platform::formatText(updaterCopy(QStringLiteral("更新服务器返回了 HTTP 状态 %@。")),
+                                {QString::number(status)});
 }
 
 QString malformedText()
@@ -84,11 +85,7 @@ bool UpdateRedirectRule::allows(const QUrl& target) const
 
 UpdateTransfer::UpdateTransfer(const QUrl& url, Headers headers, OrvelUpdateTransferLimits limits,
                                UpdateRedirectRule redirects, QIODevice& sink, Completion completion, QObject* parent)
-    : QObject(parent),
-      headers_(std::move(headers)),
-      limits_(limits),
-      redirects_(std::move(redirects)),
-      sink_(sink),
+    : QObject(parent), headers_(std::move(headers)), limits_(limits), redirects_(std::move(redirects)), sink_(sink),
       completion_(std::move(completion))
 {
     idle_.setSingleShot(true);

@@ -9,7 +9,10 @@
 namespace OrvelAppUpdater {
 namespace {
 
-QString normalized(const QString& code) { return code.toLower().replace(u'_', u'-'); }
+QString normalized(const QString& code)
+{
+    return code.toLower().replace(u'_', u'-');
+}
 
 UpdaterLanguage::Value valueOf(platform::TextLanguage language)
 {
@@ -69,13 +72,14 @@ UpdaterLanguage::Value UpdaterLanguage::forBundle(const platform::BundleInfo& bu
 QStringList UpdaterLanguage::preferredLocalizations(const QStringList& localizations, const QStringList& userLanguages)
 {
     const auto rank = [&userLanguages](const QString& localization) {
-        const auto match = std::find_if(userLanguages.begin(), userLanguages.end(),
-            [&localization](const QString& language) { return serves(localization, language); });
+        const auto match =
+            std::find_if(userLanguages.begin(), userLanguages.end(),
+                         [&localization](const QString& language) { return serves(localization, language); });
         return match - userLanguages.begin();
     };
     QStringList ordered = localizations;
     std::stable_sort(ordered.begin(), ordered.end(),
-        [&rank](const QString& a, const QString& b) { return rank(a) < rank(b); });
+                     [&rank](const QString& a, const QString& b) { return rank(a) < rank(b); });
     return ordered;
 }
 

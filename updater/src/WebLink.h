@@ -8,9 +8,8 @@ namespace OrvelAppUpdater {
 // local file or whatever handler another scheme would start.
 inline bool isWebLink(const QUrl& url)
 {
-    return url.isValid()
-        && (url.scheme().compare(u"http", Qt::CaseInsensitive) == 0
-            || url.scheme().compare(u"https", Qt::CaseInsensitive) == 0);
+    return url.isValid() && (url.scheme().compare(u"http", Qt::CaseInsensitive) == 0 ||
+                             url.scheme().compare(u"https", Qt::CaseInsensitive) == 0);
 }
 
 }  // namespace OrvelAppUpdater

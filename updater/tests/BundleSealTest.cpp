@@ -63,7 +63,8 @@ TEST(BundleSeal, TheToolRefusesNamesASealCannotHold)
     writeBundle(bundle);
     const TestKeys keys;
     std::ofstream(bundle / "share/tab\there") << "x";
-    EXPECT_THROW(PellixSealing::sealBundle(bundle, "PLX7K2M9QD", keys.application.get(), keys.release.get()), SealError);
+    EXPECT_THROW(PellixSealing::sealBundle(bundle, "PLX7K2M9QD", keys.application.get(), keys.release.get()),
+                 SealError);
     fs::remove(bundle / "share/tab\there");
     PellixSealing::sealBundle(bundle, "PLX7K2M9QD", keys.application.get(), keys.release.get());
     EXPECT_TRUE(fs::exists(bundle / "_Seal/ticket"));

@@ -19,7 +19,10 @@ inline QJsonObject validManifestJson()
     };
 }
 
-inline QByteArray jsonBytes(const QJsonObject& object) { return QJsonDocument(object).toJson(QJsonDocument::Compact); }
+inline QByteArray jsonBytes(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
 
 inline OrvelAppUpdater::OrvelUpdateManifest validManifest()
 {
@@ -28,7 +31,11 @@ inline OrvelAppUpdater::OrvelUpdateManifest validManifest()
 
 inline OrvelAppUpdater::OrvelUpdateConfiguration testConfiguration()
 {
-    return {"pellix", "Pellix", "com.corvane.zintor", "PLX7K2M9QD",
-        QUrl("https://updates.pellix.example/downloads/latest.json"),
-        {"download.pellix.example", "cdn.pellix.example"}, true};
+    return {"pellix",
+            "Pellix",
+            "com.corvane.zintor",
+            "PLX7K2M9QD",
+            QUrl("https://updates.pellix.example/downloads/latest.json"),
+            {"download.pellix.example", "cdn.pellix.example"},
+            true};
 }

@@ -32,7 +32,10 @@ using Spans = std::vector<Span>;
 
 namespace {
 
-Style body() { return {}; }
+Style body()
+{
+    return {};
+}
 
 Style header(int pixelSize)
 {
@@ -74,7 +77,10 @@ Style linked(Style style, const QString& link)
     return style;
 }
 
-Span text(const QString& characters, const Style& style = body()) { return {characters, style}; }
+Span text(const QString& characters, const Style& style = body())
+{
+    return {characters, style};
+}
 
 const Span lineBreak{QStringLiteral("\n"), std::nullopt};
 
@@ -97,45 +103,55 @@ TEST_P(ReleaseNotesSpans, RenderAsWritten)
 
 const QString web = QStringLiteral("https://pellix.example/notes");
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReleaseNotesSpans,
-    testing::Values(SpanCase{"Empty", "", {}},
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReleaseNotesSpans,
+    testing::Values(
+        SpanCase{"Empty", "", {}},
         SpanCase{"HeaderThenParagraph", "# T\n\nPara", {text("T", header(21)), lineBreak, text("Para")}},
-        SpanCase{"SixHeaderLevels", "# a\n## b\n### c\n#### d\n##### e\n###### f\n####### g",
-            {text("a", header(21)), lineBreak, text("b", header(19)), lineBreak, text("c", header(17)), lineBreak,
-                text("d", header(15)), lineBreak, text("e", header(13)), lineBreak, text("f", header(11)), lineBreak,
-                text("####### g")}},
+        SpanCase{"SixHeaderLevels",
+                 "# a\n## b\n### c\n#### d\n##### e\n###### f\n####### g",
+                 {text("a", header(21)), lineBreak, text("b", header(19)), lineBreak, text("c", header(17)), lineBreak,
+                  text("d", header(15)), lineBreak, text("e", header(13)), lineBreak, text("f", header(11)), lineBreak,
+                  text("####### g")}},
         SpanCase{"OrderedList", "1. a\n2. b\n3. c", {text("1. a"), lineBreak, text("2. b"), lineBreak, text("3. c")}},
         SpanCase{"OrderedListFromItsStartNumber", "7. a\n8. b", {text("7. a"), lineBreak, text("8. b")}},
         SpanCase{"BulletList", "- a\n* b", {text("\u2022 a"), lineBreak, text("\u2022 b")}},
         SpanCase{"BoldWordInALine", "a **b** c", {text("a "), text("b", bold(body())), text(" c")}},
         SpanCase{"CodeInAHeader", "# T `c`", {text("T ", header(21)), text("c", monospaced())}},
         SpanCase{"StrongInsideEmphasis", "*a **b***", {text("a ", italic(body())), text("b", bold(italic(body())))}},
-        SpanCase{"LinkOpeningAListItem", "- [x](https://pellix.example/notes) y",
-            {text("\u2022 x", linked(body(), web)), text(" y")}},
+        SpanCase{"LinkOpeningAListItem",
+                 "- [x](https://pellix.example/notes) y",
+                 {text("\u2022 x", linked(body(), web)), text(" y")}},
         SpanCase{"TwoParagraphs", "p1\n\np2", {text("p1"), lineBreak, text("p2")}},
         SpanCase{"QuoteHoldingAnOrderedList", "> 1. a\n> 2. b", {text("\u2502 a"), lineBreak, text("\u2502 b")}},
         SpanCase{"NestedBulletList", "- a\n  - b", {text("\u2022 a"), lineBreak, text("\u2022 b")}},
-        SpanCase{"BulletListInsideAnOrderedList", "1. a\n2. b\n   - c",
-            {text("1. a"), lineBreak, text("2. b"), lineBreak, text("2. c")}},
+        SpanCase{"BulletListInsideAnOrderedList",
+                 "1. a\n2. b\n   - c",
+                 {text("1. a"), lineBreak, text("2. b"), lineBreak, text("2. c")}},
         SpanCase{"OrderedListInsideABulletList", "- a\n  1. b", {text("\u2022 a"), lineBreak, text("1. b")}},
         SpanCase{"LooseItemMarksBothParagraphs", "- a\n\n  b", {text("\u2022 a"), lineBreak, text("\u2022 b")}},
         SpanCase{"HeaderInsideAnItem", "- # H", {text("\u2022 H", header(21))}},
         SpanCase{"QuotedCodeBlock", "> ```\n> c\n> ```", {text("\u2502 c\n", monospaced())}},
-        SpanCase{"CodeBlockKeepsItsTrailingNewline", "    code\n\nafter",
-            {text("code\n", monospaced()), lineBreak, text("after")}},
+        SpanCase{"CodeBlockKeepsItsTrailingNewline",
+                 "    code\n\nafter",
+                 {text("code\n", monospaced()), lineBreak, text("after")}},
         SpanCase{"SoftAndHardBreaks", "a\nb  \nc\\\nd", {text("a b\nc\nd")}},
-        SpanCase{"NothingForBreaksEmptyItemsAndEmptyCode", "a\n\n---\n\n-\n\n```\n```\n\nb",
-            {text("a"), lineBreak, text("b")}},
+        SpanCase{"NothingForBreaksEmptyItemsAndEmptyCode",
+                 "a\n\n---\n\n-\n\n```\n```\n\nb",
+                 {text("a"), lineBreak, text("b")}},
         SpanCase{"FileLinkIsPlainText", "[x](file:///etc/passwd)", {text("x")}},
-        SpanCase{"OtherSchemesArePlainText", "[a](javascript:alert(1)) [b](mailto:a@b.example) [c](notes.html)",
-            {text("a b c")}},
-        SpanCase{"WebLinkOfAnyCase", "<HTTP://Pellix.example>",
-            {text("HTTP://Pellix.example", linked(body(), "HTTP://Pellix.example"))}},
+        SpanCase{"OtherSchemesArePlainText",
+                 "[a](javascript:alert(1)) [b](mailto:a@b.example) [c](notes.html)",
+                 {text("a b c")}},
+        SpanCase{"WebLinkOfAnyCase",
+                 "<HTTP://Pellix.example>",
+                 {text("HTTP://Pellix.example", linked(body(), "HTTP://Pellix.example"))}},
         SpanCase{"RawHtmlIsLiteral", "<b>x</b>", {text("<b>x</b>")}},
         SpanCase{"ImageShowsItsAltText", "![alt](u.png)", {text("alt")}},
         SpanCase{"StrikeThrough", "~~old~~ new", {text("old", struck(body())), text(" new")}},
-        SpanCase{"TableAndBareAddressStayText", "| a |\n|---|\n\nsee https://pellix.example",
-            {text("| a | |---|"), lineBreak, text("see https://pellix.example")}}),
+        SpanCase{"TableAndBareAddressStayText",
+                 "| a |\n|---|\n\nsee https://pellix.example",
+                 {text("| a | |---|"), lineBreak, text("see https://pellix.example")}}),
     [](const testing::TestParamInfo<SpanCase>& info) { return std::string(info.param.name); });
 
 TEST(ReleaseNotesSpans, NotesPastTheLengthLimitEndAtTheLastWholeLine)

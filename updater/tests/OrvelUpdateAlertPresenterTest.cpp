@@ -30,10 +30,10 @@ public slots:
 };
 
 const OrvelUpdatePrompt offer{QStringLiteral("Pellix 2.0 is available"), QStringLiteral("Download it now."),
-    QStringLiteral("[web](https://pellix.example/notes) [file](file:///etc/passwd)"), QStringLiteral("Download Update"),
-    QStringLiteral("Later")};
+                              QStringLiteral("[web](https://pellix.example/notes) [file](file:///etc/passwd)"),
+                              QStringLiteral("Download Update"), QStringLiteral("Later")};
 const OrvelUpdatePrompt notice{QStringLiteral("Update check failed: <b>offline</b>"), QString(), std::nullopt,
-    QStringLiteral("OK"), std::nullopt};
+                               QStringLiteral("OK"), std::nullopt};
 
 std::vector<OrvelUpdateAlert*> shownAlerts()
 {
@@ -52,7 +52,10 @@ OrvelUpdateAlert* theShownAlert()
     return alerts.size() == 1 ? alerts.front() : nullptr;
 }
 
-void deleteFinishedAlerts() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void deleteFinishedAlerts()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void pressKey(QWidget* receiver, Qt::Key key)
 {
@@ -211,10 +214,10 @@ TEST_F(AlertPresenter, NotesOpenOnlyWebLinks)
         cursor.setPosition(position);
         const QPointF point = notes->cursorRect(cursor).center() + QPointF(2, 0);
         QMouseEvent press(QEvent::MouseButtonPress, point, notes->viewport()->mapToGlobal(point), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
+                          Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(notes->viewport(), &press);
         QMouseEvent release(QEvent::MouseButtonRelease, point, notes->viewport()->mapToGlobal(point), Qt::LeftButton,
-            Qt::NoButton, Qt::NoModifier);
+                            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(notes->viewport(), &release);
     };
     click(1);  // "web"

@@ -23,7 +23,8 @@ Outcome check(const OrvelUpdateConfiguration& configuration, const QStringList& 
 {
     std::ostringstream out;
     std::ostringstream error;
-    const std::optional<int> status = OrvelUpdateArchiveVerification::runIfRequested(configuration, arguments, out, error);
+    const std::optional<int> status =
+        OrvelUpdateArchiveVerification::runIfRequested(configuration, arguments, out, error);
     return {status, out.str(), error.str()};
 }
 
@@ -75,13 +76,26 @@ TEST_F(ArchiveVerificationTest, PrintsOneLineAndAnswersTheStatus)
         std::string error;
     };
     const Case cases[] = {
-        {"good", {"p", "--verify-update-archive", goodPath, "1.4", "27", digest.toUpper()}, 0,
-         "UPDATE VERIFY PASS: checksum, app identity, Developer ID signature and notarization\n", ""},
-        {"empty build", {"p", "--verify-update-archive", folder.path() + "/missing.zip", "1.4", "", digest}, 1, "", damaged},
+        {"good",
+         {"p", "--verify-update-archive", goodPath, "1.4", "27", digest.toUpper()},
+         0,
+         "UPDATE VERIFY PASS: checksum, app identity, Developer ID signature and notarization\n",
+         ""},
+        {"empty build",
+         {"p", "--verify-update-archive", folder.path() + "/missing.zip", "1.4", "", digest},
+         1,
+         "",
+         damaged},
         {"bad digest", {"p", "--verify-update-archive", goodPath, "1.4", "27", QString(64, u'a')}, 1, "", damaged},
-        {"other team", {"p", "--verify-update-archive", otherPath, "1.4", "27", sha256Hex(otherTeam.zip)}, 1, "",
+        {"other team",
+         {"p", "--verify-update-archive", otherPath, "1.4", "27", sha256Hex(otherTeam.zip)},
+         1,
+         "",
          "UPDATE VERIFY FAILED: The update failed developer signature or notarization verification.\n"},
-        {"wrong build", {"p", "--verify-update-archive", goodPath, "1.4", "28", digest}, 1, "",
+        {"wrong build",
+         {"p", "--verify-update-archive", goodPath, "1.4", "28", digest},
+         1,
+         "",
          "UPDATE VERIFY FAILED: The update failed developer signature or notarization verification.\n"},
     };
     for (const Case& c : cases) {

@@ -37,7 +37,8 @@ TEST(OrvelUpdateConfiguration, ChangelogSitsTwoFoldersAboveTheManifest)
 {
     OrvelUpdateConfiguration configuration = testConfiguration();
     configuration.manifestURL = QUrl("https://127.0.0.1:8443/channel/stable/latest.json");
-    EXPECT_EQ(configuration.changelogURL("zh").toString(), QStringLiteral("https://127.0.0.1:8443/channel/zh/changelog/"));
+    EXPECT_EQ(configuration.changelogURL("zh").toString(),
+              QStringLiteral("https://127.0.0.1:8443/channel/zh/changelog/"));
     configuration.manifestURL = QUrl("https://updates.pellix.example/latest.json");
     EXPECT_EQ(configuration.changelogURL("en").toString(), QStringLiteral("https://updates.pellix.example/changelog/"));
 }
@@ -55,7 +56,8 @@ TEST(OrvelAppVersion, VersionLineWithAndWithoutValues)
     UpdaterLanguageScope scope(UpdaterLanguageScope::allLocalizations(), "zh_CN.UTF-8");
     EXPECT_EQ(OrvelAppVersion::displayText(buildOnly), QStringLiteral("版本 —（27）"));
     const BundleInfo percent(QJsonObject{{BundleInfo::shortVersionKey, "%@"}, {BundleInfo::versionKey, "1"}});
-    EXPECT_EQ(OrvelAppVersion::displayText(percent), QStringLiteral("版本 %@（1）")) << "values are not formatted again";
+    EXPECT_EQ(OrvelAppVersion::displayText(percent), QStringLiteral("版本 %@（1）"))
+        << "values are not formatted again";
 }
 
 }  // namespace

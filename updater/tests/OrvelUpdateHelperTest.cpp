@@ -50,7 +50,9 @@ std::vector<std::string> hiddenSiblings(const fs::path& folder)
 
 TEST(OrvelUpdateHelper, CommandLine)
 {
-    const auto line = [](const char* pid) { return QStringList{"/s/Pellix", "--orvel-update-helper", "/a/Pellix.app", pid}; };
+    const auto line = [](const char* pid) {
+        return QStringList{"/s/Pellix", "--orvel-update-helper", "/a/Pellix.app", pid};
+    };
     for (const char* pid : {"1", "+12", "2147483647"}) {
         EXPECT_TRUE(helperParent(line(pid))) << pid;
     }
@@ -100,7 +102,8 @@ TEST(OrvelUpdateHelper, AZombieOrAReusedPidCountsAsEnded)
     ASSERT_GT(child, 0);
     const std::optional<platform::ProcessStat> self = platform::readProcessStat(getpid());
     ASSERT_TRUE(self);
-    EXPECT_TRUE(waitUntil([&] { return probeParent(child, self->startTime) == ParentState::ended; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        waitUntil([&] { return probeParent(child, self->startTime) == ParentState::ended; }, std::chrono::seconds(5)));
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(probeParent(child, self->startTime), ParentState::ended) << "gone";
@@ -112,7 +115,9 @@ TEST(OrvelUpdateHelper, AZombieOrAReusedPidCountsAsEnded)
 // Real file operations, with chosen ones failing or seen as crossing file systems.
 class ScriptedFileSystem : public SwapFileSystem {
 public:
-    std::function<bool(const fs::path& from, const fs::path& to)> failRename = [](const fs::path&, const fs::path&) { return false; };
+    std::function<bool(const fs::path& from, const fs::path& to)> failRename = [](const fs::path&, const fs::path&) {
+        return false;
+    };
     bool failCopy = false;
     bool crossDevice = false;
 
@@ -159,13 +164,17 @@ public:
 
     Installation installation(ParentState parent = ParentState::ended)
     {
-        return {source, installed, "com.corvane.zintor", {[parent] { return parent; }, [] {}, 3},
+        return {source,
+                installed,
+                "com.corvane.zintor",
+                {[parent] { return parent; }, [] {}, 3},
                 [this](const fs::path& application) {
                     relaunched.push_back(application);
                     relaunchedNew.push_back(fs::exists(application / "new"));
                     if (failingRelaunches > 0) {
                         --failingRelaunches;
-                        throw fs::filesystem_error("posix_spawn", application, std::make_error_code(std::errc::permission_denied));
+                        throw fs::filesystem_error("posix_spawn", application,
+                                                   std::make_error_code(std::errc::permission_denied));
                     }
                 }};
     }
@@ -215,13 +224,26 @@ TEST_F(HelperInstallTest, EveryFailureEndsWithTheOldApplicationRelaunched)
         bool stagedStays = true;  // false once it was moved in: the rollback removes it
     };
     const Case cases[] = {
-        {"move aside fails", [](HelperInstallTest& t) { t.files.failRename = [&t](const fs::path& from, const fs::path&) { return from == t.installed; }; }},
-        {"move in fails", [](HelperInstallTest& t) { t.files.failRename = [&t](const fs::path& from, const fs::path&) { return from == t.source; }; }},
+        {"move aside fails",
+         [](HelperInstallTest& t) {
+             t.files.failRename = [&t](const fs::path& from, const fs::path&) { return from == t.installed; };
+         }},
+        {"move in fails",
+         [](HelperInstallTest& t) {
+             t.files.failRename = [&t](const fs::path& from, const fs::path&) { return from == t.source; };
+         }},
         {"relaunch fails", [](HelperInstallTest& t) { t.failingRelaunches = 1; }, false},
-        {"copy fails", [](HelperInstallTest& t) { t.files.crossDevice = true; t.files.failCopy = true; }},
-        {"move in of the copy fails", [](HelperInstallTest& t) {
+        {"copy fails",
+         [](HelperInstallTest& t) {
              t.files.crossDevice = true;
-             t.files.failRename = [](const fs::path& from, const fs::path&) { return from.filename().string().find(".incoming-") != std::string::npos; };
+             t.files.failCopy = true;
+         }},
+        {"move in of the copy fails",
+         [](HelperInstallTest& t) {
+             t.files.crossDevice = true;
+             t.files.failRename = [](const fs::path& from, const fs::path&) {
+                 return from.filename().string().find(".incoming-") != std::string::npos;
+             };
          }},
     };
     for (const Case& c : cases) {
@@ -236,7 +258,9 @@ TEST_F(HelperInstallTest, EveryFailureEndsWithTheOldApplicationRelaunched)
 TEST_F(HelperInstallTest, AFailedMoveBackKeepsTheBackup)
 {
     failingRelaunches = 1;
-    files.failRename = [](const fs::path& from, const fs::path&) { return from.filename().string().find(".previous-") != std::string::npos; };
+    files.failRename = [](const fs::path& from, const fs::path&) {
+        return from.filename().string().find(".previous-") != std::string::npos;
+    };
     install(installation(), files);
     const std::vector<std::string> hidden = hiddenSiblings(applications);
     ASSERT_EQ(hidden.size(), 1u);
@@ -256,10 +280,8 @@ TEST_F(HelperInstallTest, NoPairOfOurBundlesSwapsNothingAndStartsOnlyOurOwn)
         bool relaunched;
     };
     const Case cases[] = {
-        {"another application's bundle", other, false},
-        {"relative", "Applications/Pellix.app", false},
-        {"the staged bundle itself", source, true},
-        {"a folder holding the staged bundle", staging, false},
+        {"another application's bundle", other, false},   {"relative", "Applications/Pellix.app", false},
+        {"the staged bundle itself", source, true},       {"a folder holding the staged bundle", staging, false},
         {"missing", applications / "Missing.app", false},
     };
     for (const Case& c : cases) {
@@ -348,7 +370,8 @@ TEST(OrvelUpdateHelperProcess, ReplacesOnceTheParentEndsAndRelaunchesClean)
         [&] { return hiddenSiblings(applications.path().toStdString()).empty() && !fs::exists(staged.parent_path()); },
         std::chrono::seconds(10)))
         << "the backup and the staging folder are removed; left: backup "
-        << !hiddenSiblings(applications.path().toStdString()).empty() << ", staging " << fs::exists(staged.parent_path());
+        << !hiddenSiblings(applications.path().toStdString()).empty() << ", staging "
+        << fs::exists(staged.parent_path());
     const std::map<std::string, std::string> relaunch = readReport(report);
     EXPECT_EQ(relaunch.at("fds"), "0 1 2");
     EXPECT_EQ(relaunch.at("arguments"), "0") << "a plain launch, no login mark";

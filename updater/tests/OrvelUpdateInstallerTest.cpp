@@ -124,11 +124,33 @@ TEST_F(OrvelUpdateInstallerTest, IdentityMustMatchTheConfigurationAndTheManifest
         bool passes = false;
     };
     const Case cases[] = {
-        {"CFBundleVersion 42", [](BundleSpec& s) { s.info["CFBundleVersion"] = "42"; s.sealBuild = 42; }, "1.4", true},
-        {"CFBundleVersion +42", [](BundleSpec& s) { s.info["CFBundleVersion"] = "+42"; s.sealBuild = 42; }, "1.4", true},
-        {"CFBundleVersion 42a", [](BundleSpec& s) { s.info["CFBundleVersion"] = "42a"; s.sealBuild = 42; }},
-        {"CFBundleVersion empty", [](BundleSpec& s) { s.info["CFBundleVersion"] = ""; s.sealBuild = 42; }},
-        {"CFBundleVersion a number", [](BundleSpec& s) { s.info["CFBundleVersion"] = 42; s.sealBuild = 42; }},
+        {"CFBundleVersion 42",
+         [](BundleSpec& s) {
+             s.info["CFBundleVersion"] = "42";
+             s.sealBuild = 42;
+         },
+         "1.4", true},
+        {"CFBundleVersion +42",
+         [](BundleSpec& s) {
+             s.info["CFBundleVersion"] = "+42";
+             s.sealBuild = 42;
+         },
+         "1.4", true},
+        {"CFBundleVersion 42a",
+         [](BundleSpec& s) {
+             s.info["CFBundleVersion"] = "42a";
+             s.sealBuild = 42;
+         }},
+        {"CFBundleVersion empty",
+         [](BundleSpec& s) {
+             s.info["CFBundleVersion"] = "";
+             s.sealBuild = 42;
+         }},
+        {"CFBundleVersion a number",
+         [](BundleSpec& s) {
+             s.info["CFBundleVersion"] = 42;
+             s.sealBuild = 42;
+         }},
         {"version 1.2 for 1.2.0",
          [](BundleSpec& s) {
              s.info["CFBundleShortVersionString"] = "1.2";
@@ -143,16 +165,32 @@ TEST_F(OrvelUpdateInstallerTest, IdentityMustMatchTheConfigurationAndTheManifest
              s.info["CFBundleVersion"] = "42";
              s.sealBuild = 42;
          }},
-        {"absolute executable", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "/bin/sh"; s.info["CFBundleVersion"] = "42"; s.sealBuild = 42; }},
-        {"executable outside", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "../x"; s.info["CFBundleVersion"] = "42"; s.sealBuild = 42; }},
-        {"executable is a link", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "share/current"; s.info["CFBundleVersion"] = "42"; s.sealBuild = 42; }},
+        {"absolute executable",
+         [](BundleSpec& s) {
+             s.info["CFBundleExecutable"] = "/bin/sh";
+             s.info["CFBundleVersion"] = "42";
+             s.sealBuild = 42;
+         }},
+        {"executable outside",
+         [](BundleSpec& s) {
+             s.info["CFBundleExecutable"] = "../x";
+             s.info["CFBundleVersion"] = "42";
+             s.sealBuild = 42;
+         }},
+        {"executable is a link",
+         [](BundleSpec& s) {
+             s.info["CFBundleExecutable"] = "share/current";
+             s.info["CFBundleVersion"] = "42";
+             s.sealBuild = 42;
+         }},
     };
     for (const Case& c : cases) {
         BundleSpec spec;
         c.change(spec);
         ReleaseArchive release;
         makeRelease(release, keys, spec);
-        const std::optional<Failure> failure = prepareFailure(release.zip, manifestFor(release.zip, c.manifestVersion, 42), configuration);
+        const std::optional<Failure> failure =
+            prepareFailure(release.zip, manifestFor(release.zip, c.manifestVersion, 42), configuration);
         EXPECT_EQ(failure, c.passes ? std::nullopt : std::optional(Failure::invalidApplication)) << c.name;
     }
 }
@@ -180,7 +218,9 @@ TEST_F(OrvelUpdateInstallerTest, UnsafeEntriesAreRefusedAndNothingLandsOutsideSt
         {"absolute name", {{absolute, Type::file, 0644, "x"}}},
         {"link to /etc", {{"Pellix.app/etc", Type::symlink, 0777, "/etc"}}},
         {"link climbing out", {{"Pellix.app/share/up", Type::symlink, 0777, "../../x"}}},
-        {"write through a link", {{"Pellix.app/share/up", Type::symlink, 0777, "../../../x"}, {"Pellix.app/share/up/y", Type::file, 0644, "y"}}},
+        {"write through a link",
+         {{"Pellix.app/share/up", Type::symlink, 0777, "../../../x"},
+          {"Pellix.app/share/up/y", Type::file, 0644, "y"}}},
         {"links chained out",
          {{"Pellix.app/a/b/l", Type::symlink, 0777, "../.."}, {"Pellix.app/m", Type::symlink, 0777, "a/b/l/.."}}},
         {"device", {{"Pellix.app/tty", Type::file, 0644, ""}}, S_IFCHR},
@@ -219,8 +259,10 @@ TEST(ArchiveUnpacker, LimitsCountWhatIsWritten)
     EXPECT_TRUE(unpackRefuses(zipEntries({{"bomb", Type::file, 0644, megabyte + "x", true}}), small));
     EXPECT_FALSE(unpackRefuses(zipEntries({{"full", Type::file, 0644, megabyte, true}}), small));
     EXPECT_TRUE(unpackRefuses(zipEntries({{"a", Type::file, 0644, megabyte}, {"b", Type::file, 0644, "x"}}), small));
-    const std::vector<ZipEntry> four{{"a/", Type::directory, 0755, ""}, {"a/b", Type::file, 0644, ""},
-                                     {"a/c", Type::file, 0644, ""}, {"a/d", Type::file, 0644, ""}};
+    const std::vector<ZipEntry> four{{"a/", Type::directory, 0755, ""},
+                                     {"a/b", Type::file, 0644, ""},
+                                     {"a/c", Type::file, 0644, ""},
+                                     {"a/d", Type::file, 0644, ""}};
     EXPECT_TRUE(unpackRefuses(zipEntries(four), small));
     EXPECT_FALSE(unpackRefuses(zipEntries({four.begin(), four.begin() + 3}), small));
     EXPECT_TRUE(unpackRefuses(zipEntries({{std::string(65, 'n'), Type::file, 0644, ""}}), small));
@@ -270,8 +312,8 @@ TEST_F(OrvelUpdateInstallerTest, ArchiveModesDoNotDecideWhatTheUpdaterCanUse)
     writeBundle(installed);
     SwapFileSystem files;
     std::vector<fs::path> relaunched;
-    OrvelUpdateHelper::replaceApplication(staged, installed, [&](const fs::path& path) { relaunched.push_back(path); },
-                                          files);
+    OrvelUpdateHelper::replaceApplication(
+        staged, installed, [&](const fs::path& path) { relaunched.push_back(path); }, files);
     EXPECT_EQ(relaunched, std::vector<fs::path>{installed});
     EXPECT_TRUE(fs::exists(installed / "_Seal/ticket"));
     EXPECT_EQ(std::distance(fs::directory_iterator(applications.path().toStdString()), fs::directory_iterator()), 1)
@@ -310,7 +352,8 @@ TEST_F(OrvelUpdateInstallerTest, PruningRemovesFoldersOfAnyMode)
 TEST_F(OrvelUpdateInstallerTest, SetUidAndGroupBitsAreDropped)
 {
     ReleaseArchive release;
-    makeRelease(release, keys, {}, [](const fs::path& bundle) { fs::permissions(bundle / "bin/Pellix", fs::perms(04775)); });
+    makeRelease(release, keys, {},
+                [](const fs::path& bundle) { fs::permissions(bundle / "bin/Pellix", fs::perms(04775)); });
     const fs::path staged = OrvelUpdateInstaller::prepare(release.zip, manifestFor(release.zip), configuration);
     struct stat status {};
     ASSERT_EQ(lstat((staged / "bin/Pellix").c_str(), &status), 0);
@@ -325,14 +368,19 @@ TEST_F(OrvelUpdateInstallerTest, TheTreeMustBeExactlyAsSealed)
         {"extra file in the seal folder", [](const fs::path& b) { std::ofstream(b / "_Seal/extra") << "x"; }},
         {"missing file", [](const fs::path& b) { fs::remove(b / "share/notes.txt"); }},
         {"lost execute bit", [](const fs::path& b) { fs::permissions(b / "share/tool", fs::perms(0644)); }},
-        {"retargeted link", [](const fs::path& b) { fs::remove(b / "share/current"); fs::create_symlink("tool", b / "share/current"); }},
+        {"retargeted link",
+         [](const fs::path& b) {
+             fs::remove(b / "share/current");
+             fs::create_symlink("tool", b / "share/current");
+         }},
         {"a name with a newline", [](const fs::path& b) { std::ofstream(b / "share/new\nline") << "x"; }},
         {"missing ticket", [](const fs::path& b) { fs::remove(b / "_Seal/ticket"); }},
     };
     for (const auto& [name, change] : cases) {
         ReleaseArchive release;
         makeRelease(release, keys, {}, change);
-        EXPECT_EQ(prepareFailure(release.zip, manifestFor(release.zip), configuration), Failure::invalidApplication) << name;
+        EXPECT_EQ(prepareFailure(release.zip, manifestFor(release.zip), configuration), Failure::invalidApplication)
+            << name;
     }
 }
 
@@ -351,23 +399,28 @@ TEST_F(OrvelUpdateInstallerTest, SealAndTicketNeedTheirOwnPinnedKeys)
     const Case cases[] = {
         {"seal names another team", otherTeam, {}, {}},
         {"seal names another identifier", otherIdentifier, {}, {}},
-        {"ticket by the application key", {}, [&](const fs::path& b) {
+        {"ticket by the application key",
+         {},
+         [&](const fs::path& b) {
              std::ifstream manifest(b / "_Seal/manifest", std::ios::binary);
              const std::string text{std::istreambuf_iterator<char>(manifest), std::istreambuf_iterator<char>()};
              std::ofstream(b / "_Seal/ticket", std::ios::binary | std::ios::trunc)
                  << PellixSealing::sign(keys.application.get(), BundleSeal::ticketMessage(text));
-         }, {}},
+         },
+         {}},
         {"unpinned application key", {}, {}, [](OrvelUpdateConfiguration& c) { c.pinnedKeys.removeFirst(); }},
-        {"keys pinned for another team", {}, {},
+        {"keys pinned for another team",
+         {},
+         {},
          [](OrvelUpdateConfiguration& c) {
              for (OrvelPinnedKey& key : c.pinnedKeys) {
                  key.teamIdentifier = "OTHERTEAM1";
              }
          }},
-        {"roles swapped", {}, {},
-         [](OrvelUpdateConfiguration& c) {
-             std::swap(c.pinnedKeys[0].role, c.pinnedKeys[1].role);
-         }},
+        {"roles swapped",
+         {},
+         {},
+         [](OrvelUpdateConfiguration& c) { std::swap(c.pinnedKeys[0].role, c.pinnedKeys[1].role); }},
         {"no pinned keys", {}, {}, [](OrvelUpdateConfiguration& c) { c.pinnedKeys.clear(); }},
     };
     for (const Case& c : cases) {
@@ -385,7 +438,8 @@ TEST_F(OrvelUpdateInstallerTest, StagingFoldersOlderThanADayArePruned)
 {
     ReleaseArchive release;
     makeRelease(release, keys);
-    const fs::path kept = OrvelUpdateInstaller::prepare(release.zip, manifestFor(release.zip), configuration).parent_path();
+    const fs::path kept =
+        OrvelUpdateInstaller::prepare(release.zip, manifestFor(release.zip), configuration).parent_path();
     const fs::path updates = kept.parent_path();
     const fs::path old = updates / "pellix-update-OLD";
     const fs::path recent = updates / "pellix-update-RECENT";
@@ -435,7 +489,8 @@ TEST_F(OrvelUpdateInstallerTest, ALinkedUpdatesFolderIsRefused)
 TEST_F(OrvelUpdateInstallerTest, FailuresAreDescribedInTheUpdaterLanguage)
 {
     const UpdaterLanguageScope scope(UpdaterLanguageScope::allLocalizations(), "en_US.UTF-8");
-    EXPECT_EQ(Error(Failure::invalidArchive).description(), QStringLiteral("The update archive is damaged. Download it again."));
+    EXPECT_EQ(Error(Failure::invalidArchive).description(),
+              QStringLiteral("The update archive is damaged. Download it again."));
     const UpdaterLanguageScope chinese(UpdaterLanguageScope::allLocalizations(), "zh_CN.UTF-8");
     EXPECT_EQ(Error(Failure::invalidApplication).description(), QStringLiteral("更新包未通过开发者签名或公证校验。"));
 }
@@ -476,7 +531,7 @@ TEST_F(LaunchHelperTest, StartsTheStagedProgramAsHelper)
     EXPECT_EQ(launchFailure(staged, installed), std::nullopt);
     ASSERT_EQ(spawned.size(), 1u);
     EXPECT_EQ(spawned[0], (std::vector<std::string>{(staged / "bin/Pellix").string(), "--orvel-update-helper",
-                                                     installed.string(), std::to_string(getpid())}));
+                                                    installed.string(), std::to_string(getpid())}));
 }
 
 TEST_F(LaunchHelperTest, RefusesBeforeAnythingStarts)

@@ -30,9 +30,14 @@ TEST(OrvelUpdateManifest, DecodesEveryField)
     object.insert("releaseNotes", "Fixes");
     object.insert("releaseNotesByLocale", QJsonObject{{"zh-Hans", "修复"}});
     const OrvelUpdateManifest manifest = OrvelUpdateManifest::decode(jsonBytes(object));
-    const OrvelUpdateManifest expected{1, "pellix", "1.4", 27, "https://download.pellix.example/Pellix-1.4.zip",
-        "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08", QStringLiteral("Fixes"),
-        QMap<QString, QString>{{"zh-Hans", QStringLiteral("修复")}}};
+    const OrvelUpdateManifest expected{1,
+                                       "pellix",
+                                       "1.4",
+                                       27,
+                                       "https://download.pellix.example/Pellix-1.4.zip",
+                                       "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08",
+                                       QStringLiteral("Fixes"),
+                                       QMap<QString, QString>{{"zh-Hans", QStringLiteral("修复")}}};
     EXPECT_EQ(manifest, expected);
     EXPECT_EQ(OrvelUpdateManifest::decode(manifest.encode()), manifest);
     EXPECT_EQ(OrvelUpdateManifest::decode(validManifest().encode()), validManifest()) << "absent fields stay absent";
@@ -42,9 +47,11 @@ TEST(OrvelUpdateManifest, IntegersMustBeWholeAndWithin64Bits)
 {
     EXPECT_EQ(OrvelUpdateManifest::decode(withValue("build", 42.0)).build, 42);
     EXPECT_EQ(OrvelUpdateManifest::decode(R"({"schemaVersion":1,"product":"p","version":"v",
-        "build":9223372036854775807,"downloadURL":"https://a/","sha256":""})").build,
-        std::numeric_limits<qint64>::max());
-    EXPECT_EQ(OrvelUpdateManifest::decode(withValue("build", -3)).build, -3) << "the policy, not the decoder, refuses it";
+        "build":9223372036854775807,"downloadURL":"https://a/","sha256":""})")
+                  .build,
+              std::numeric_limits<qint64>::max());
+    EXPECT_EQ(OrvelUpdateManifest::decode(withValue("build", -3)).build, -3)
+        << "the policy, not the decoder, refuses it";
 }
 
 TEST(OrvelUpdateManifest, MismatchedDocumentsFailToDecode)
@@ -53,7 +60,8 @@ TEST(OrvelUpdateManifest, MismatchedDocumentsFailToDecode)
         {"build as text", withValue("build", "42")},
         {"fractional build", withValue("build", 42.5)},
         {"build beyond 64 bits", withValue("build", 9223372036854775808.0)},
-        {"build too large", R"({"schemaVersion":1,"product":"p","version":"v","build":1e400,"downloadURL":"https://a/","sha256":""})"},
+        {"build too large",
+         R"({"schemaVersion":1,"product":"p","version":"v","build":1e400,"downloadURL":"https://a/","sha256":""})"},
         {"boolean schema", withValue("schemaVersion", true)},
         {"null required key", withValue("product", QJsonValue::Null)},
         {"numeric version", withValue("version", 1.4)},

@@ -23,7 +23,12 @@ TEST(OrvelUpdatePolicy, FirstBrokenRuleIsReported)
     };
     const Case cases[] = {
         {"valid", [](auto&) {}, std::nullopt},
-        {"schema 2 before the product", [](auto& m) { m.schemaVersion = 2; m.product = "other"; }, Failure::invalidSchema},
+        {"schema 2 before the product",
+         [](auto& m) {
+             m.schemaVersion = 2;
+             m.product = "other";
+         },
+         Failure::invalidSchema},
         {"schema 0", [](auto& m) { m.schemaVersion = 0; }, Failure::invalidSchema},
         {"product case", [](auto& m) { m.product = "Pellix"; }, Failure::wrongProduct},
         {"product space", [](auto& m) { m.product = "pellix "; }, Failure::wrongProduct},
@@ -31,26 +36,34 @@ TEST(OrvelUpdatePolicy, FirstBrokenRuleIsReported)
         {"build 0", [](auto& m) { m.build = 0; }, Failure::invalidVersion},
         {"build -1", [](auto& m) { m.build = -1; }, Failure::invalidVersion},
         {"any version text", [](auto& m) { m.version = "not a version"; }, std::nullopt},
-        {"plain HTTP", [](auto& m) { m.downloadURL = "http://download.pellix.example/a.zip"; }, Failure::invalidDownloadURL},
-        {"capital scheme", [](auto& m) { m.downloadURL = "HTTPS://download.pellix.example/a.zip"; }, Failure::invalidDownloadURL},
-        {"mixed-case scheme", [](auto& m) { m.downloadURL = "Https://download.pellix.example/a.zip"; }, Failure::invalidDownloadURL},
+        {"plain HTTP", [](auto& m) { m.downloadURL = "http://download.pellix.example/a.zip"; },
+         Failure::invalidDownloadURL},
+        {"capital scheme", [](auto& m) { m.downloadURL = "HTTPS://download.pellix.example/a.zip"; },
+         Failure::invalidDownloadURL},
+        {"mixed-case scheme", [](auto& m) { m.downloadURL = "Https://download.pellix.example/a.zip"; },
+         Failure::invalidDownloadURL},
         {"no host", [](auto& m) { m.downloadURL = "https:///x"; }, Failure::invalidDownloadURL},
         {"relative", [](auto& m) { m.downloadURL = "/downloads/a.zip"; }, Failure::invalidDownloadURL},
         {"other host", [](auto& m) { m.downloadURL = "https://evil.example/a.zip"; }, Failure::invalidDownloadURL},
-        {"allowed host as a suffix", [](auto& m) { m.downloadURL = "https://download.pellix.example.evil.example/a"; }, Failure::invalidDownloadURL},
-        {"allowed name as user info", [](auto& m) { m.downloadURL = "https://download.pellix.example@evil.example/"; }, Failure::invalidDownloadURL},
+        {"allowed host as a suffix", [](auto& m) { m.downloadURL = "https://download.pellix.example.evil.example/a"; },
+         Failure::invalidDownloadURL},
+        {"allowed name as user info", [](auto& m) { m.downloadURL = "https://download.pellix.example@evil.example/"; },
+         Failure::invalidDownloadURL},
         {"upper-case host", [](auto& m) { m.downloadURL = "https://CDN.Pellix.Example/a.zip"; }, std::nullopt},
         {"port and query", [](auto& m) { m.downloadURL = "https://cdn.pellix.example:8443/a.zip?x=1"; }, std::nullopt},
         {"63 digits", [hex64](auto& m) { m.sha256 = hex64.left(63); }, Failure::invalidChecksum},
         {"65 digits", [hex64](auto& m) { m.sha256 = hex64 + "0"; }, Failure::invalidChecksum},
         {"a g", [hex64](auto& m) { m.sha256 = hex64.left(63) + "g"; }, Failure::invalidChecksum},
         {"empty digest", [](auto& m) { m.sha256 = ""; }, Failure::invalidChecksum},
-        {"Arabic-Indic digit", [hex64](auto& m) { m.sha256 = hex64.left(63) + QChar(0x0663); }, Failure::invalidChecksum},
+        {"Arabic-Indic digit", [hex64](auto& m) { m.sha256 = hex64.left(63) + QChar(0x0663); },
+         Failure::invalidChecksum},
         {"full-width g", [hex64](auto& m) { m.sha256 = hex64.left(63) + QChar(0xFF47); }, Failure::invalidChecksum},
         {"upper case", [hex64](auto& m) { m.sha256 = hex64.toUpper(); }, std::nullopt},
-        {"full-width digits", [hex64](auto& m) {
+        {"full-width digits",
+         [hex64](auto& m) {
              m.sha256 = hex64.left(60) + QChar(0xFF10) + QChar(0xFF19) + QChar(0xFF41) + QChar(0xFF26);
-         }, std::nullopt},
+         },
+         std::nullopt},
     };
     const OrvelUpdateConfiguration configuration = testConfiguration();
     for (const Case& c : cases) {
@@ -107,7 +120,8 @@ TEST(OrvelUpdatePolicy, RunningBuildIsASignedDecimalOrZero)
 TEST(OrvelUpdatePolicy, DescriptionFollowsTheUpdaterLanguage)
 {
     UpdaterLanguageScope scope(UpdaterLanguageScope::allLocalizations(), "en_GB.UTF-8");
-    EXPECT_EQ(OrvelUpdatePolicy::description(Failure::invalidChecksum), QStringLiteral("The update checksum is invalid."));
+    EXPECT_EQ(OrvelUpdatePolicy::description(Failure::invalidChecksum),
+              QStringLiteral("The update checksum is invalid."));
     setenv("LC_ALL", "zh_CN.UTF-8", 1);
     EXPECT_EQ(OrvelUpdatePolicy::description(Failure::invalidSchema), QStringLiteral("更新清单版本不受支持。"));
     setenv("LC_ALL", "zh_TW.UTF-8", 1);

@@ -38,13 +38,17 @@ TEST(OrvelUpdatePrompt, OffersAndRestartQuestionInTheUpdaterLanguage)
     const UpdaterLanguageScope scope(UpdaterLanguageScope::allLocalizations(), "en_US.UTF-8");
     const OrvelUpdateManifest manifest = manifestWithNotes(QStringLiteral("# New"));
 
-    EXPECT_EQ(OrvelUpdatePrompt::available(manifest, QStringLiteral("Pellix")),
-        (OrvelUpdatePrompt{QStringLiteral("Pellix 2.0 is available"),
-            QStringLiteral("You can download it now. After verification, the app will ask to restart and finish the update."),
+    EXPECT_EQ(
+        OrvelUpdatePrompt::available(manifest, QStringLiteral("Pellix")),
+        (OrvelUpdatePrompt{
+            QStringLiteral("Pellix 2.0 is available"),
+            QStringLiteral(
+                "You can download it now. After verification, the app will ask to restart and finish the update."),
             QStringLiteral("# New"), QStringLiteral("Download Update"), QStringLiteral("Later")}));
-    EXPECT_EQ(OrvelUpdatePrompt::ready(manifest, QStringLiteral("Pellix")),
+    EXPECT_EQ(
+        OrvelUpdatePrompt::ready(manifest, QStringLiteral("Pellix")),
         (OrvelUpdatePrompt{QStringLiteral("Pellix 2.0 is ready"), QStringLiteral("Restart the app to finish updating."),
-            QStringLiteral("# New"), QStringLiteral("Restart and Update"), QStringLiteral("Later")}));
+                           QStringLiteral("# New"), QStringLiteral("Restart and Update"), QStringLiteral("Later")}));
 }
 
 TEST(OrvelUpdatePrompt, TitleTakesNameAndVersionLiterally)
@@ -61,7 +65,7 @@ TEST(OrvelUpdatePrompt, TitleTakesNameAndVersionLiterally)
 TEST(OrvelUpdateAlert, ShowsThePromptAsPlainTextWithItsButtonsInOrder)
 {
     const OrvelUpdatePrompt offer{QStringLiteral("<b>Pellix</b> 2.0"), QStringLiteral("Detail"), std::nullopt,
-        QStringLiteral("Yes"), QStringLiteral("No")};
+                                  QStringLiteral("Yes"), QStringLiteral("No")};
     const auto alert = orvelUpdateAlert(offer, OrvelUpdateAlertStyle::informational);
     EXPECT_EQ(alert->windowModality(), Qt::NonModal);
     EXPECT_EQ(alert->parentWidget(), nullptr);
@@ -73,7 +77,8 @@ TEST(OrvelUpdateAlert, ShowsThePromptAsPlainTextWithItsButtonsInOrder)
         EXPECT_EQ(label->textFormat(), Qt::PlainText);
     }
 
-    const OrvelUpdatePrompt notice{QStringLiteral("Failed"), QString(), std::nullopt, QStringLiteral("OK"), std::nullopt};
+    const OrvelUpdatePrompt notice{QStringLiteral("Failed"), QString(), std::nullopt, QStringLiteral("OK"),
+                                   std::nullopt};
     const auto noticeAlert = orvelUpdateAlert(notice, OrvelUpdateAlertStyle::warning);
     EXPECT_EQ(buttonTitles(*noticeAlert), QStringList{"OK"});
     int shownTexts = 0;
@@ -85,8 +90,8 @@ TEST(OrvelUpdateAlert, ShowsThePromptAsPlainTextWithItsButtonsInOrder)
 
 TEST(OrvelUpdateAlert, ReleaseNotesOnlyWhenSomethingRemainsAfterTrimming)
 {
-    for (const std::optional<QString>& blank : {std::optional<QString>(), std::optional<QString>(""),
-             std::optional<QString>(" \n\t\u3000\n")}) {
+    for (const std::optional<QString>& blank :
+         {std::optional<QString>(), std::optional<QString>(""), std::optional<QString>(" \n\t\u3000\n")}) {
         OrvelUpdateAlert alert(OrvelUpdateAlertStyle::informational);
         addOrvelReleaseNotes(alert, blank);
         EXPECT_EQ(alert.accessoryView(), nullptr);

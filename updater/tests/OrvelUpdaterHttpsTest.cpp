@@ -24,7 +24,8 @@ protected:
         UpdaterTest::SetUp();
         const fs::path installed = applications.path().toStdString() + "/Pellix.app";
         writeBundle(installed);
-        platform::BundleInfo::setMain(platform::BundleInfo({{"CFBundleVersion", "26"}}, QString::fromStdString(installed)));
+        platform::BundleInfo::setMain(
+            platform::BundleInfo({{"CFBundleVersion", "26"}}, QString::fromStdString(installed)));
         makeRelease(release, keys);
     }
 
@@ -90,17 +91,22 @@ TEST_F(UpdaterHttpsTest, AFailedDownloadStagesNothingAndSaysWhy)
     const OrvelUpdateTransferLimits roomy{std::chrono::seconds(5), std::chrono::seconds(9), 1 << 20};
     const OrvelUpdateTransferLimits capped{std::chrono::seconds(5), std::chrono::seconds(9), release.zip.size() - 1};
     const std::vector<Row> rows{
-        {"a redirect off the allowed hosts", TestResponse::redirect(server.localhostUrl("/elsewhere.zip")),
-         release.zip, roomy, "The update server redirected to an address that is not allowed."},
+        {"a redirect off the allowed hosts", TestResponse::redirect(server.localhostUrl("/elsewhere.zip")), release.zip,
+         roomy, "The update server redirected to an address that is not allowed."},
         {"a redirect loop", TestResponse::redirect(server.url("/Pellix-1.5.zip")), release.zip, roomy,
          "The update server redirected to an address that is not allowed."},
         {"a wrong digest", TestResponse(200, release.zip), "other bytes", roomy, damaged},
-        {"a stall", TestResponse::stalled(release.zip, 100), release.zip, {std::chrono::milliseconds(300), std::chrono::seconds(9), 1 << 20},
+        {"a stall",
+         TestResponse::stalled(release.zip, 100),
+         release.zip,
+         {std::chrono::milliseconds(300), std::chrono::seconds(9), 1 << 20},
          "The update server stopped sending data."},
         {"a length over the cap", TestResponse(200, release.zip), release.zip, capped, damaged},
         {"a header flood", TestResponse(200, release.zip).withHeaderLines(200), release.zip, roomy, damaged},
         {"a body over the cap", TestResponse::unannounced(release.zip), release.zip, capped, damaged},
-        {"a drip past the deadline", TestResponse::dripped(release.zip.left(200), std::chrono::milliseconds(20)), release.zip,
+        {"a drip past the deadline",
+         TestResponse::dripped(release.zip.left(200), std::chrono::milliseconds(20)),
+         release.zip,
          {std::chrono::milliseconds(300), std::chrono::milliseconds(600), 1 << 20},
          "The update server did not finish sending in time."},
     };

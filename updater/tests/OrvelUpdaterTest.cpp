@@ -277,7 +277,8 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
         {"500", TestResponse(500), "The update server answered with HTTP status 500."},
         {"a validation failure", TestResponse(200, QJsonDocument(otherProduct).toJson()),
          "This update does not belong to the current app."},
-        {"a manifest over the cap", TestResponse(200, large), "The update server sent more than an update manifest may hold."},
+        {"a manifest over the cap", TestResponse(200, large),
+         "The update server sent more than an update manifest may hold."},
         // Connection and Content-Length are two of the lines already.
         {"more than 100 header lines", TestResponse(200, "{}").withHeaderLines(99),
          "The update server sent more than an update manifest may hold."},
@@ -287,9 +288,9 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
          "The update server sent a reply that is not HTTP."},
         {"two lengths", withHeader(TestResponse(200, "{}"), "Content-Length", "1"),
          "The update server sent a reply that is not HTTP."},
-        {"one without a length", TestResponse::unannounced(large), "The update server sent more than an update manifest may hold."},
-        {"a stall", TestResponse::stalled(QByteArray(100, ' '), 10),
-         "The update server stopped sending data."},
+        {"one without a length", TestResponse::unannounced(large),
+         "The update server sent more than an update manifest may hold."},
+        {"a stall", TestResponse::stalled(QByteArray(100, ' '), 10), "The update server stopped sending data."},
         {"a drip", TestResponse::dripped("{}", std::chrono::milliseconds(100)),
          "The update server did not finish sending in time."},
     };
@@ -299,8 +300,8 @@ TEST_F(UpdaterTest, FailedChecksSayWhy)
         SCOPED_TRACE(row.name);
         server.route("/downloads/latest.json", row.response);
         presenter->shown.clear();
-        limits.manifest.overall = std::string(row.name) == "a drip" ? std::chrono::milliseconds(150)
-                                                                      : std::chrono::seconds(5);
+        limits.manifest.overall =
+            std::string(row.name) == "a drip" ? std::chrono::milliseconds(150) : std::chrono::seconds(5);
         OrvelUpdater& updater = make(configuration(), {}, limits);
         check(true);
         const QString message = "Update check failed: " + row.message;
@@ -336,7 +337,8 @@ TEST_F(UpdaterTest, AnUpdateAcceptedAtOnceRunsThroughToTheRestart)
         if (updater.state().kind == Case::downloading) {
             // On a later turn, once the check that started the download has returned: it is
             // ignored while the download runs.
-            QMetaObject::invokeMethod(&updater, [&] { updater.checkForUpdates(true); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &updater, [&] { updater.checkForUpdates(true); }, Qt::QueuedConnection);
         }
     });
     std::size_t pendingAtLaunch = 99;

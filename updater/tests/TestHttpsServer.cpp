@@ -52,8 +52,8 @@ Leaf makeLeaf(const QString& folder, const QString& name, const QString& subject
     if (!extensions.open(QIODevice::WriteOnly)) {
         throw std::runtime_error("cannot write certificate extensions");
     }
-    extensions.write(("subjectAltName=" + subjectAltName +
-                      "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toUtf8());
+    extensions.write(
+        ("subjectAltName=" + subjectAltName + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toUtf8());
     extensions.close();
     runOpenssl(folder, QStringList{"req"} + ecKey +
                            QStringList{"-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name});
@@ -74,11 +74,11 @@ const TestCertificates& certificates()
 {
     static const TestCertificates made = [] {
         const QTemporaryDir folder;
-        runOpenssl(folder.path(), QStringList{"req", "-x509"} + ecKey +
-                                      QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
-                                                  "/CN=Pellix Test Authority", "-addext",
-                                                  "basicConstraints=critical,CA:TRUE", "-addext",
-                                                  "keyUsage=critical,keyCertSign,cRLSign"});
+        runOpenssl(folder.path(),
+                   QStringList{"req", "-x509"} + ecKey +
+                       QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj",
+                                   "/CN=Pellix Test Authority", "-addext", "basicConstraints=critical,CA:TRUE",
+                                   "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
         QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
         configuration.addCaCertificate(QSslCertificate(readFile(folder.path() + "/ca.pem")));
         QSslConfiguration::setDefaultConfiguration(configuration);

@@ -19,7 +19,7 @@ struct TestResponse {
     enum class Delivery {
         whole,  // headers and body at once, then the connection closes
         stall,  // headers and the first stallAfter bytes, then nothing more
-        drip,   // headers, then one byte every dripInterval
+        drip,  // headers, then one byte every dripInterval
     };
 
     TestResponse(int status = 200, QByteArray body = {}) : status(status), body(std::move(body)) {}
@@ -90,7 +90,7 @@ struct TestResponse {
 class TestHttpsServer : public QObject {
 public:
     enum class Certificate {
-        loopback,   // names IP:127.0.0.1
+        loopback,  // names IP:127.0.0.1
         otherName,  // names DNS:elsewhere.example only
     };
 

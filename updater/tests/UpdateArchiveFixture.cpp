@@ -19,7 +19,8 @@ namespace {
 void writeFile(const fs::path& path, std::string_view contents, fs::perms perms = fs::perms(0644))
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(contents.data(), static_cast<std::streamsize>(contents.size()));
     fs::permissions(path, perms);
 }
 
@@ -114,8 +115,11 @@ QByteArray zipTree(const fs::path& folder, const std::function<void(ZipEntry&)>&
     for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
         struct stat status {};
         lstat(it->path().c_str(), &status);
-        ZipEntry entry{it->path().lexically_relative(folder).generic_string(), ZipEntry::Type::file,
-                       static_cast<int>(status.st_mode & 07777), {}, false};
+        ZipEntry entry{it->path().lexically_relative(folder).generic_string(),
+                       ZipEntry::Type::file,
+                       static_cast<int>(status.st_mode & 07777),
+                       {},
+                       false};
         if (S_ISDIR(status.st_mode)) {
             entry.type = ZipEntry::Type::directory;
             entry.path += '/';

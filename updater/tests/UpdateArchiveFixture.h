@@ -52,8 +52,8 @@ struct ZipEntry {
     std::string path;
     Type type = Type::file;
     int mode = 0644;
-    std::string data;        // a file's contents or a link's target
-    bool streamed = false;   // written with no declared size
+    std::string data;  // a file's contents or a link's target
+    bool streamed = false;  // written with no declared size
 };
 QByteArray zipEntries(const std::vector<ZipEntry>& entries);
 // Every item below folder, named relative to it, with its mode; links as links. Each entry

@@ -13,8 +13,8 @@ using namespace OrvelAppUpdater;
 
 namespace {
 
-constexpr UpdaterLanguage::Value allLanguages[] = {
-    UpdaterLanguage::english, UpdaterLanguage::simplifiedChinese, UpdaterLanguage::traditionalChinese};
+constexpr UpdaterLanguage::Value allLanguages[] = {UpdaterLanguage::english, UpdaterLanguage::simplifiedChinese,
+                                                   UpdaterLanguage::traditionalChinese};
 
 // 36 texts of the prompts and status line, 12 of our own for failures on the way from the
 // update server.
@@ -25,7 +25,7 @@ TEST(UpdaterCopy, TablesShareTheirKeys)
     const QList<QString> englishKeys = updaterEnglish().keys();
     const QList<QString> traditionalKeys = updaterTraditionalChinese().keys();
     EXPECT_EQ(QSet<QString>(englishKeys.begin(), englishKeys.end()),
-        QSet<QString>(traditionalKeys.begin(), traditionalKeys.end()));
+              QSet<QString>(traditionalKeys.begin(), traditionalKeys.end()));
 }
 
 TEST(UpdaterCopy, TranslationsKeepPlaceholdersAndTypography)
@@ -58,12 +58,12 @@ TEST(UpdaterCopy, OfferTitleInEachLanguage)
     const QString key = QStringLiteral("%@ %@ 可更新");
     const QStringList arguments{"Pellix", "2.0"};
     EXPECT_EQ(platform::formatText(updaterCopy(key, UpdaterLanguage::english), arguments),
-        QStringLiteral("Pellix 2.0 is available"));
+              QStringLiteral("Pellix 2.0 is available"));
     EXPECT_EQ(updaterCopy(key, UpdaterLanguage::simplifiedChinese), key);
     EXPECT_EQ(updaterCopy(QStringLiteral("版本 %@（%@）"), UpdaterLanguage::traditionalChinese),
-        QStringLiteral("版本 %@（%@）"));
+              QStringLiteral("版本 %@（%@）"));
     EXPECT_EQ(updaterCopy(QStringLiteral("检查更新失败：%@"), UpdaterLanguage::traditionalChinese),
-        QStringLiteral("檢查更新失敗：%@"));
+              QStringLiteral("檢查更新失敗：%@"));
 }
 
 // What a user reads when the server answers 404, in each language; the platform's own texts

@@ -19,7 +19,10 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace OrvelAppUpdater {
 inline void PrintTo(const OrvelUpdateState& state, std::ostream* out)
@@ -57,7 +60,7 @@ protected:
 
     OrvelAppUpdater::OrvelUpdateConfiguration configuration() const
     {
-        return {"pellix", "Pellix", "com.corvane.zintor", "PLX7K2M9QD", server.url("/downloads/latest.json"),
+        return {"pellix",      "Pellix", "com.corvane.zintor", "PLX7K2M9QD", server.url("/downloads/latest.json"),
                 {"127.0.0.1"}, true};
     }
 

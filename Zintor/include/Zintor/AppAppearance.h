@@ -17,8 +17,8 @@ enum class AppAppearance {
 };
 
 // In the order the settings window lists them.
-inline constexpr std::array<AppAppearance, 3> allAppAppearances{
-    AppAppearance::system, AppAppearance::light, AppAppearance::dark};
+inline constexpr std::array<AppAppearance, 3> allAppAppearances{AppAppearance::system, AppAppearance::light,
+                                                                AppAppearance::dark};
 
 QString rawValue(AppAppearance appearance);
 // Exact, case-sensitive match of "system", "light" or "dark"; nothing for any other text.

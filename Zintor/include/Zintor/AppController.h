@@ -33,8 +33,8 @@ public:
 
     // Over the given (the user's standard) settings; the icon is the bundle's
     // "share/icons/AppIcon.png", else the current window icon, else an empty 512 image.
-    static std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> make(
-        std::shared_ptr<platform::DefaultsStore> defaults);
+    static std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance>
+    make(std::shared_ptr<platform::DefaultsStore> defaults);
 };
 
 // The composition root: owns the keyboard tap, the settings store, the appearance store, the

@@ -34,7 +34,7 @@ public:
     // Starts the keyboard thread (already running inside eventLoop) and stays stopped.
     // The layout must outlive the tap.
     KeyboardTap(std::unique_ptr<platform::KeyEventThread> eventLoop, platform::KeyboardLayoutSource& layout,
-        MainQueue mainQueue);
+                MainQueue mainQueue);
     // Stops, then ends and joins the keyboard thread.
     ~KeyboardTap() override;
     KeyboardTap(const KeyboardTap&) = delete;

@@ -107,8 +107,8 @@ protected:
     // synced file is being applied.
     virtual void persistCloudIfEnabled();
     // The watcher of the synced file; started by the store.
-    virtual std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> makeCloudMonitor(
-        const std::filesystem::path& file, std::function<void()> onChange);
+    virtual std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor>
+    makeCloudMonitor(const std::filesystem::path& file, std::function<void()> onChange);
 
 private:
     void beginCloudSync(bool keepWatching);

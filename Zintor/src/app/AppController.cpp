@@ -58,8 +58,8 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
     // Before the first image is made: a freed icon or frame is then always returned.
     platform::keepLargeAllocationsMapped();
     // Process activities (App Nap) have no counterpart here.
-    keyboard_ = std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout,
-                                              services_.mainQueue);
+    keyboard_ =
+        std::make_unique<KeyboardTap>(std::move(services_.keySource), services_.keyboardLayout, services_.mainQueue);
     // During the appearance audit the settings start from defaults and leave the user's alone.
     std::shared_ptr<platform::DefaultsStore> settingsStore =
         OrvelAppAppearance::OrvelAppearanceAudit::requested(launch_.arguments)
@@ -67,22 +67,23 @@ AppController::AppController(DesktopServices services, LaunchContext launch, QOb
             : services_.standardDefaults;
     preferences_ = std::make_unique<Preferences>(std::move(settingsStore), services_.appearanceApplier,
                                                  services_.loginItem, cloudDriveRoot());
-    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(pellixUpdateConfiguration(),
-                                                               services_.standardDefaults, services_.scheduler);
+    updater_ = std::make_unique<OrvelAppUpdater::OrvelUpdater>(pellixUpdateConfiguration(), services_.standardDefaults,
+                                                               services_.scheduler);
     appearance_ = PellixAppearance::make(services_.standardDefaults);
     panel_ = std::make_unique<ZintorCore::SwitcherPanel>(
         localized(QT_TRANSLATE_NOOP("Localizable", "Pellix 应用切换器")),
         [appearance = appearance_.get()] { return appearance->accent(); }, false, localized, services_.scheduler,
         services_.windowServer);
     configureSwitcher();
-    supervisor_ = std::make_unique<PermissionSupervisor>(PermissionSupervisor::Pieces{
-        [&trust = services_.trust] { return trust.isTrusted(); }, [scan = std::make_shared<ConflictingSwitcherScan>()] { return scan->find(); }, *keyboard_,
-        *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
-        [this](bool on) {
-            if (enabledItem_) {
-                enabledItem_->setChecked(on);
-            }
-        }});
+    supervisor_ = std::make_unique<PermissionSupervisor>(
+        PermissionSupervisor::Pieces{[&trust = services_.trust] { return trust.isTrusted(); },
+                                     [scan = std::make_shared<ConflictingSwitcherScan>()] { return scan->find(); },
+                                     *keyboard_, *preferences_, services_.scheduler, [this] { switcher_->dismiss(); },
+                                     [this](bool on) {
+                                         if (enabledItem_) {
+                                             enabledItem_->setChecked(on);
+                                         }
+                                     }});
 }
 
 AppController::~AppController()
@@ -134,7 +135,8 @@ void AppController::applicationDidFinishLaunching()
         note(QStringLiteral("updater.startAutomaticChecks"));
         updater_->startAutomaticChecks();
     }
-    scheduleSettingsScreenshot(diagnostics_, services_.scheduler, this,
+    scheduleSettingsScreenshot(
+        diagnostics_, services_.scheduler, this,
         [this] {
             switcher_->dismiss();
             showSettingsWindow();

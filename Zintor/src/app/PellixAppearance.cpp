@@ -41,8 +41,8 @@ QImage fallbackIcon()
 
 }  // namespace
 
-std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance> PellixAppearance::make(
-    std::shared_ptr<platform::DefaultsStore> defaults)
+std::unique_ptr<OrvelAppAppearance::OrvelAppAppearance>
+PellixAppearance::make(std::shared_ptr<platform::DefaultsStore> defaults)
 {
     using OrvelAppAppearance::OrvelAccentPalette;
     // The artwork is kept compressed and decoded for each palette's icon, which is built once

@@ -29,8 +29,7 @@ platform::X11Connection connectOrThrow()
     return connection;
 }
 
-template <typename T>
-std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
+template <typename T> std::unique_ptr<T> present(std::unique_ptr<T> made, const char* what)
 {
     if (!made) {
         throw std::runtime_error(what);
@@ -44,8 +43,7 @@ struct X11DesktopServices::Parts {
     Parts(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> settings)
         : keySource(platform::makeKeyEventThread(keyGuard)),
           defaults(settings ? std::move(settings) : platform::standardDefaults())
-    {
-    }
+    {}
 
     platform::X11Connection layoutConnection{connectOrThrow()};
     platform::X11KeyboardLayout layout{layoutConnection.get()};
@@ -62,14 +60,13 @@ struct X11DesktopServices::Parts {
     std::unique_ptr<platform::KeyEventThread> keySource;
     std::shared_ptr<platform::DefaultsStore> defaults;
     // Controls leave out their movement while the desktop asks for no animations.
-    std::unique_ptr<platform::DesktopAnimations> animations{platform::followDesktopAnimations(
-        [](bool enabled) { OrvelAppAppearance::setReduceMotion(!enabled); })};
+    std::unique_ptr<platform::DesktopAnimations> animations{
+        platform::followDesktopAnimations([](bool enabled) { OrvelAppAppearance::setReduceMotion(!enabled); })};
 };
 
 X11DesktopServices::X11DesktopServices(const std::string& keyGuard, std::shared_ptr<platform::DefaultsStore> defaults)
     : parts_(std::make_unique<Parts>(keyGuard, std::move(defaults)))
-{
-}
+{}
 
 platform::Workspace& X11DesktopServices::workspace()
 {

@@ -17,8 +17,8 @@ std::vector<Scene> applicationAuditScenes(AuditSceneActions actions)
 {
     auto shared = std::make_shared<AuditSceneActions>(std::move(actions));
     const auto settingsScene = [shared](const char* name, bool dismissFirst, bool toBottom) {
-        return Scene{QString::fromLatin1(name), [shared, dismissFirst, toBottom](const Scene::Shown& shown,
-                                                                                 const Scene::Failed&) {
+        return Scene{QString::fromLatin1(name),
+                     [shared, dismissFirst, toBottom](const Scene::Shown& shown, const Scene::Failed&) {
                          if (dismissFirst) {
                              shared->dismissSwitcher();
                          }
@@ -31,15 +31,16 @@ std::vector<Scene> applicationAuditScenes(AuditSceneActions actions)
     std::vector<Scene> scenes;
     scenes.push_back(settingsScene("settings-top", true, false));
     scenes.push_back(settingsScene("settings-bottom", false, true));
-    scenes.push_back(Scene{QStringLiteral("switcher"), [shared](const Scene::Shown& shown, const Scene::Failed& failed) {
-                               shared->dismissSwitcher();
-                               QWidget* panel = shared->openSession() ? shared->panelWindow() : nullptr;
-                               if (panel && panel->isVisible()) {
-                                   shown(panel);
-                               } else {
-                                   failed(switcherSceneFailure());
-                               }
-                           }});
+    scenes.push_back(
+        Scene{QStringLiteral("switcher"), [shared](const Scene::Shown& shown, const Scene::Failed& failed) {
+                  shared->dismissSwitcher();
+                  QWidget* panel = shared->openSession() ? shared->panelWindow() : nullptr;
+                  if (panel && panel->isVisible()) {
+                      shown(panel);
+                  } else {
+                      failed(switcherSceneFailure());
+                  }
+              }});
     scenes.push_back(OrvelAppAppearance::OrvelAppearanceAudit::errorScene());
     return scenes;
 }

@@ -35,13 +35,13 @@ void scheduleSettingsScreenshot(const DiagnosticOptions& options, platform::Sche
     }
     const QString path = *options.settingsScreenshot;
     const bool scrollToBottom = options.settingsScrollToBottom;
-    scheduler.after(settingsShowDelay,
-        whileAlive(owner, [&scheduler, owner, show = std::move(show), capture = std::move(capture), path,
-                           scrollToBottom] {
-            show();
-            scheduler.after(settingsCaptureDelay,
-                whileAlive(owner, [capture, path, scrollToBottom] { capture(path, scrollToBottom); }));
-        }));
+    scheduler.after(settingsShowDelay, whileAlive(owner, [&scheduler, owner, show = std::move(show),
+                                                          capture = std::move(capture), path, scrollToBottom] {
+                        show();
+                        scheduler.after(settingsCaptureDelay, whileAlive(owner, [capture, path, scrollToBottom] {
+                                            capture(path, scrollToBottom);
+                                        }));
+                    }));
 }
 
 void schedulePanelScreenshot(const DiagnosticOptions& options, platform::Scheduler& scheduler, QObject* owner,
@@ -50,8 +50,8 @@ void schedulePanelScreenshot(const DiagnosticOptions& options, platform::Schedul
     if (!options.panelScreenshot) {
         return;
     }
-    scheduler.after(panelCaptureDelay,
-        whileAlive(owner, [capture = std::move(capture), path = *options.panelScreenshot] { capture(path); }));
+    scheduler.after(panelCaptureDelay, whileAlive(owner, [capture = std::move(capture),
+                                                          path = *options.panelScreenshot] { capture(path); }));
 }
 
 }  // namespace Zintor

@@ -38,13 +38,11 @@ std::optional<QString> conflictingSwitcherName(const QString& executable, QLatin
 }
 
 ConflictingSwitcherScan::ConflictingSwitcherScan(QLatin1String bundleName, platform::DesktopSession desktop)
-    : processes_({mayBelongToBundle,
-                  [bundleName, desktop = std::move(desktop)](const platform::UserProcess& process) {
+    : processes_({mayBelongToBundle, [bundleName, desktop = std::move(desktop)](const platform::UserProcess& process) {
                       std::optional<QString> name = conflictingSwitcherName(process.executable, bundleName);
                       return name && desktop.includes(process.pid) ? name : std::nullopt;
                   }})
-{
-}
+{}
 
 std::optional<QString> ConflictingSwitcherScan::find()
 {

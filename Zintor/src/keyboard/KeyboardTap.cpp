@@ -23,15 +23,11 @@ bool isTapDisabled(KeyEventType type)
 
 }  // namespace
 
-KeyboardTap::KeyboardTap(std::unique_ptr<platform::KeyEventThread> eventLoop,
-    platform::KeyboardLayoutSource& layout, MainQueue mainQueue)
-    : generation_(QUuid::createUuid())
-    , eventLoop_(std::move(eventLoop))
-    , layout_(layout)
-    , mainQueue_(std::move(mainQueue))
-    , alive_(std::make_shared<int>(0))
-{
-}
+KeyboardTap::KeyboardTap(std::unique_ptr<platform::KeyEventThread> eventLoop, platform::KeyboardLayoutSource& layout,
+                         MainQueue mainQueue)
+    : generation_(QUuid::createUuid()), eventLoop_(std::move(eventLoop)), layout_(layout),
+      mainQueue_(std::move(mainQueue)), alive_(std::make_shared<int>(0))
+{}
 
 KeyboardTap::~KeyboardTap()
 {

@@ -17,7 +17,8 @@ void PermissionSupervisor::refresh()
     const std::optional<QString> conflict = pieces_.findConflictingSwitcher();
     // Said once when it changes, not at every look.
     if (conflict && conflict != preferences.conflictingApp())
-        qCWarning(logApp, "Another switcher is running (%s): Pellix does not listen meanwhile.", qUtf8Printable(*conflict));
+        qCWarning(logApp, "Another switcher is running (%s): Pellix does not listen meanwhile.",
+                  qUtf8Printable(*conflict));
     preferences.setConflictingApp(conflict);
     pieces_.setEnabledMark(preferences.enabled());
 
@@ -27,7 +28,8 @@ void PermissionSupervisor::refresh()
         } else {
             if (!preferences.runtimeError())
                 qCWarning(logApp, "Listening to the keyboard could not start.");
-            preferences.setRuntimeError(localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
+            preferences.setRuntimeError(
+                localized(QT_TRANSLATE_NOOP("Localizable", "键盘监听不可用，请检查权限后重启。")));
             pieces_.dismissSwitcher();
         }
     } else {

@@ -11,7 +11,7 @@ namespace Zintor {
 namespace {
 
 QAction* addItem(QMenu& menu, const QString& title, const std::function<void()>& action,
-    const QString& keyEquivalent = {})
+                 const QString& keyEquivalent = {})
 {
     QAction* item = menu.addAction(title);
     if (!keyEquivalent.isEmpty())
@@ -31,7 +31,8 @@ StatusMenu buildStatusMenu(const MenuActions& actions, bool enabled)
     status.menu = std::make_unique<QMenu>();
     QMenu& menu = *status.menu;
     addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "打开 Pellix")), actions.showSettings);
-    status.enabledItem = addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "暂停 / 恢复切换")), actions.toggleEnabled);
+    status.enabledItem =
+        addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "暂停 / 恢复切换")), actions.toggleEnabled);
     status.enabledItem->setCheckable(true);
     status.enabledItem->setChecked(enabled);
     addItem(menu, localized(QT_TRANSLATE_NOOP("Localizable", "检查更新…")), actions.checkForUpdates);
@@ -44,10 +45,12 @@ std::unique_ptr<QMenu> buildMainMenu(const MenuActions& actions)
 {
     auto mainMenu = std::make_unique<QMenu>();
     auto* application = new QMenu(QStringLiteral("Pellix"), mainMenu.get());
-    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "设置…")), actions.showSettings, QStringLiteral(","));
+    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "设置…")), actions.showSettings,
+            QStringLiteral(","));
     addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "检查更新…")), actions.checkForUpdates);
     application->addSeparator();
-    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "退出 Pellix")), actions.quit, QStringLiteral("q"));
+    addItem(*application, localized(QT_TRANSLATE_NOOP("Localizable", "退出 Pellix")), actions.quit,
+            QStringLiteral("q"));
     mainMenu->addAction(application->menuAction());
 
     OrvelAppAppearance::OrvelEditingMenu::install(*mainMenu, localized);

@@ -17,8 +17,7 @@ QKeyCombination combinationOf(const QKeyEvent& key)
 
 KeyEquivalentDispatcher::KeyEquivalentDispatcher(const QWidget& mainMenu, QObject* parent)
     : QObject(parent), mainMenu_(mainMenu)
-{
-}
+{}
 
 bool KeyEquivalentDispatcher::takesKeyEquivalents(const QWidget& window)
 {

@@ -48,9 +48,10 @@ QImage RabbitMenuIcon::image(int pixels, const QColor& color)
     painter.setBrush(color);
     painter.drawEllipse(QRectF(3, 1, 14, 12));
     painter.drawPath(outline({5, 10}, {{{{2, 16}, {2, 20}, {4, 19}}}, {{{7, 20}, {9, 15}, {9, 11}}}}));
-    painter.drawPath(outline({11, 11},
-        {{{{11, 16}, {12, 20}, {15, 19}}}, {{{18, 19}, {19, 17}, {18, 15}}}, {{{17, 13}, {15, 14}, {15, 16}}}},
-        {{15, 11}}));
+    painter.drawPath(
+        outline({11, 11},
+                {{{{11, 16}, {12, 20}, {15, 19}}}, {{{18, 19}, {19, 17}, {18, 15}}}, {{{17, 13}, {15, 14}, {15, 16}}}},
+                {{15, 11}}));
 
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.drawEllipse(QRectF(6.5, 6.5, 2, 2.5));

@@ -5,9 +5,12 @@ namespace Zintor {
 QString rawValue(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::light: return QStringLiteral("light");
-    case AppAppearance::dark: return QStringLiteral("dark");
-    case AppAppearance::system: break;
+    case AppAppearance::light:
+        return QStringLiteral("light");
+    case AppAppearance::dark:
+        return QStringLiteral("dark");
+    case AppAppearance::system:
+        break;
     }
     return QStringLiteral("system");
 }
@@ -25,9 +28,12 @@ std::optional<AppAppearance> appAppearanceFromRawValue(const QString& raw)
 platform::WindowAppearance windowAppearance(AppAppearance appearance)
 {
     switch (appearance) {
-    case AppAppearance::light: return platform::WindowAppearance::light;
-    case AppAppearance::dark: return platform::WindowAppearance::dark;
-    case AppAppearance::system: break;
+    case AppAppearance::light:
+        return platform::WindowAppearance::light;
+    case AppAppearance::dark:
+        return platform::WindowAppearance::dark;
+    case AppAppearance::system:
+        break;
     }
     return platform::WindowAppearance::system;
 }

@@ -22,8 +22,9 @@ const char* jsonBoolean(bool value)
 
 QString CloudConfigurationError::text() const
 {
-    return kind_ == Kind::unreadable ? QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件格式不正确。"))
-                                     : QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件来自更新版本的 Pellix，未覆盖。"));
+    return kind_ == Kind::unreadable
+               ? QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件格式不正确。"))
+               : QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "配置文件来自更新版本的 Pellix，未覆盖。"));
 }
 
 const char* CloudConfigurationError::what() const noexcept
@@ -37,8 +38,8 @@ std::vector<std::uint8_t> encodeCloudConfiguration(const CloudConfiguration& rec
     // need no escaping.
     const QByteArray text = QByteArray("{\"version\":") + QByteArray::number(currentVersion) +
                             ",\"enabled\":" + jsonBoolean(record.enabled) + ",\"appearance\":\"" +
-                            rawValue(record.appearance).toUtf8() + "\",\"showsMenuBarIcon\":" +
-                            jsonBoolean(record.showsMenuBarIcon) + "}";
+                            rawValue(record.appearance).toUtf8() +
+                            "\",\"showsMenuBarIcon\":" + jsonBoolean(record.showsMenuBarIcon) + "}";
     return {text.begin(), text.end()};
 }
 

@@ -21,14 +21,13 @@ struct CloudConfiguration {
 class CloudConfigurationError : public std::exception {
 public:
     enum class Kind {
-        unreadable,     // not a record of this format, or of a version this one does not know
+        unreadable,  // not a record of this format, or of a version this one does not know
         newerFileKept,  // the file came from a newer version: writing would destroy its settings
     };
 
     CloudConfigurationError(Kind kind, bool fromNewerVersion = false) noexcept
         : kind_(kind), fromNewerVersion_(fromNewerVersion)
-    {
-    }
+    {}
 
     Kind kind() const noexcept { return kind_; }
     // Whether the file named a version later than the one this build writes.

@@ -35,11 +35,10 @@ AppAppearance storedAppearance(const platform::DefaultsStore& defaults)
 
 // Assigns and publishes; the signal fires for equal values too, as observers expect one per
 // assignment.
-template <typename T, typename Signal>
-void publish(Preferences* store, T& field, T value, Signal signal)
+template <typename T, typename Signal> void publish(Preferences* store, T& field, T value, Signal signal)
 {
     field = std::move(value);
-    emit (store->*signal)();
+    emit(store->*signal)();
 }
 
 }  // namespace
@@ -47,12 +46,9 @@ void publish(Preferences* store, T& field, T value, Signal signal)
 Preferences::Preferences(std::shared_ptr<platform::DefaultsStore> defaults,
                          platform::AppearanceApplier& appearanceApplier, platform::LoginItem& loginItem,
                          std::filesystem::path cloudDriveRoot, QObject* parent)
-    : QObject(parent)
-    , defaults_(std::move(defaults))
-    , appearanceApplier_(appearanceApplier)
-    , loginItem_(loginItem)
-    , syncStatus_(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机")))
-    , cloudDriveRoot_(std::move(cloudDriveRoot))
+    : QObject(parent), defaults_(std::move(defaults)), appearanceApplier_(appearanceApplier), loginItem_(loginItem),
+      syncStatus_(QStringLiteral(QT_TRANSLATE_NOOP("Localizable", "仅保存在本机"))),
+      cloudDriveRoot_(std::move(cloudDriveRoot))
 {
     enabled_ = storedBoolean(*defaults_, enabledKey, true);
     showsMenuBarIcon_ = storedBoolean(*defaults_, showsMenuBarIconKey, true);
@@ -92,8 +88,8 @@ bool Preferences::assignStored(T& field, T value, void (Preferences::*changed)()
 
 bool Preferences::storeICloudSyncEnabled(bool on)
 {
-    return assignStored(iCloudSyncEnabled_, on, &Preferences::iCloudSyncEnabledChanged, StoredSetting::iCloudSyncEnabled,
-                        iCloudSyncEnabledKey, on);
+    return assignStored(iCloudSyncEnabled_, on, &Preferences::iCloudSyncEnabledChanged,
+                        StoredSetting::iCloudSyncEnabled, iCloudSyncEnabledKey, on);
 }
 
 void Preferences::setSyncStatus(const QString& status)
@@ -172,7 +168,8 @@ void Preferences::refreshLoginStatus()
 void Preferences::setLoginEnabled(bool on)
 {
     setLoginError(std::nullopt);
-    const std::optional<platform::LoginItemError> failure = on ? loginItem_.registerItem() : loginItem_.unregisterItem();
+    const std::optional<platform::LoginItemError> failure =
+        on ? loginItem_.registerItem() : loginItem_.unregisterItem();
     if (failure) {
         const QString reason = failure->failureReason.isEmpty() ? failure->description : failure->failureReason;
         const QString format =

@@ -46,8 +46,7 @@ QString failureReason(const std::exception_ptr& failure)
 
 // Runs an operation; the reason it failed, or nothing when it succeeded. The status line
 // shows only the latest outcome: the log keeps each failure.
-template <typename Operation>
-std::optional<QString> attempt(const char* what, const Operation& operation)
+template <typename Operation> std::optional<QString> attempt(const char* what, const Operation& operation)
 {
     try {
         operation();
@@ -104,8 +103,8 @@ MacConfiguration::SecureConfigurationRepository& Preferences::cloudRepository()
     return *cloudRepository_;
 }
 
-std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor> Preferences::makeCloudMonitor(
-    const std::filesystem::path& file, std::function<void()> onChange)
+std::unique_ptr<MacConfiguration::SecureConfigurationFileMonitor>
+Preferences::makeCloudMonitor(const std::filesystem::path& file, std::function<void()> onChange)
 {
     return std::make_unique<MacConfiguration::SecureConfigurationFileMonitor>(file, std::move(onChange));
 }
@@ -170,7 +169,8 @@ void Preferences::beginCloudSync(bool keepWatching)
     if (error)
         throw std::filesystem::filesystem_error("mkdir", cloudFolder(), error);
     if (!std::filesystem::is_directory(cloudFolder(), error))
-        throw std::filesystem::filesystem_error("mkdir", cloudFolder(), std::make_error_code(std::errc::not_a_directory));
+        throw std::filesystem::filesystem_error("mkdir", cloudFolder(),
+                                                std::make_error_code(std::errc::not_a_directory));
 
     cloudRepository_ = std::make_unique<MacConfiguration::SecureConfigurationRepository>(cloudFileURL());
     startCloudMonitoring();
@@ -244,7 +244,8 @@ void Preferences::pollCloudConfiguration()
         // there; the old one would wait for its last bytes for ever.
         cloudFileIsNewer_ = false;
         cloudRepository_.reset();
-        if (const std::optional<QString> failure = attempt("write the synced file", [this] { writeCloudConfiguration(); }))
+        if (const std::optional<QString> failure =
+                attempt("write the synced file", [this] { writeCloudConfiguration(); }))
             setSyncStatus(failureStatus(QT_TRANSLATE_NOOP("Localizable", "iCloud 保存失败：%@"), *failure));
         return;
     }
@@ -270,7 +271,8 @@ void Preferences::monitorCloud(const std::filesystem::path& watched)
     // The handler runs on the monitor's thread and only posts the reload; this object is the
     // weak owner, and it stops the monitor before it goes.
     auto monitor = makeCloudMonitor(watched, [this] {
-        QMetaObject::invokeMethod(this, [this] { pollCloudConfiguration(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { pollCloudConfiguration(); }, Qt::QueuedConnection);
     });
     monitor->start();
     cloudMonitor_ = std::move(monitor);

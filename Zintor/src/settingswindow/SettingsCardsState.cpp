@@ -16,10 +16,14 @@ QString text(const char* markedKey)
 SettingRow rowOf(Preferences::StoredSetting setting)
 {
     switch (setting) {
-    case Preferences::StoredSetting::enabled: return SettingRow::enabled;
-    case Preferences::StoredSetting::appearance: return SettingRow::appearance;
-    case Preferences::StoredSetting::showsMenuBarIcon: return SettingRow::menuBarIcon;
-    case Preferences::StoredSetting::iCloudSyncEnabled: break;
+    case Preferences::StoredSetting::enabled:
+        return SettingRow::enabled;
+    case Preferences::StoredSetting::appearance:
+        return SettingRow::appearance;
+    case Preferences::StoredSetting::showsMenuBarIcon:
+        return SettingRow::menuBarIcon;
+    case Preferences::StoredSetting::iCloudSyncEnabled:
+        break;
     }
     return SettingRow::cloudSync;
 }
@@ -52,8 +56,8 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
     state.ready = ready;
     state.symbol = ready ? SettingsSymbol::checkmarkShield : SettingsSymbol::handRaised;
     state.trailing = !preferences.trusted ? PermissionTrailing::grantButton
-                     : ready             ? PermissionTrailing::readyDot
-                                         : PermissionTrailing::idleDot;
+                     : ready              ? PermissionTrailing::readyDot
+                                          : PermissionTrailing::idleDot;
 
     QString stateSubtitle;
     if (preferences.conflictingApp) {
@@ -71,8 +75,9 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
 
     // A conflict outranks a runtime error: quitting the other switcher is what helps first.
     if (preferences.conflictingApp) {
-        state.subtitle = platform::formatText(text(QT_TRANSLATE_NOOP("Localizable", "请先退出 %@，避免快捷键被重复处理。")),
-                                              {*preferences.conflictingApp});
+        state.subtitle =
+            platform::formatText(text(QT_TRANSLATE_NOOP("Localizable", "请先退出 %@，避免快捷键被重复处理。")),
+                                 {*preferences.conflictingApp});
     } else if (preferences.runtimeError) {
         // Written by the application in the user's language already.
         state.subtitle = *preferences.runtimeError;
@@ -85,13 +90,20 @@ PermissionCardState permissionCardState(const PreferencesSnapshot& preferences)
 QString settingRowTitle(SettingRow row)
 {
     switch (row) {
-    case SettingRow::enabled: return text(QT_TRANSLATE_NOOP("Localizable", "启用应用切换"));
-    case SettingRow::launchAtLogin: return text(QT_TRANSLATE_NOOP("Localizable", "登录时自动启动"));
-    case SettingRow::menuBarIcon: return text(QT_TRANSLATE_NOOP("Localizable", "显示菜单栏图标"));
-    case SettingRow::cloudSync: return text(QT_TRANSLATE_NOOP("Localizable", "iCloud 同步配置"));
-    case SettingRow::appearance: return text(QT_TRANSLATE_NOOP("Localizable", "外观"));
-    case SettingRow::updates: return text(QT_TRANSLATE_NOOP("Localizable", "自动提示新版"));
-    case SettingRow::updateHistory: break;
+    case SettingRow::enabled:
+        return text(QT_TRANSLATE_NOOP("Localizable", "启用应用切换"));
+    case SettingRow::launchAtLogin:
+        return text(QT_TRANSLATE_NOOP("Localizable", "登录时自动启动"));
+    case SettingRow::menuBarIcon:
+        return text(QT_TRANSLATE_NOOP("Localizable", "显示菜单栏图标"));
+    case SettingRow::cloudSync:
+        return text(QT_TRANSLATE_NOOP("Localizable", "iCloud 同步配置"));
+    case SettingRow::appearance:
+        return text(QT_TRANSLATE_NOOP("Localizable", "外观"));
+    case SettingRow::updates:
+        return text(QT_TRANSLATE_NOOP("Localizable", "自动提示新版"));
+    case SettingRow::updateHistory:
+        break;
     }
     return text(QT_TRANSLATE_NOOP("Localizable", "更新日志"));
 }
@@ -99,13 +111,20 @@ QString settingRowTitle(SettingRow row)
 SettingsSymbol settingRowSymbol(SettingRow row)
 {
     switch (row) {
-    case SettingRow::enabled: return SettingsSymbol::command;
-    case SettingRow::launchAtLogin: return SettingsSymbol::sunrise;
-    case SettingRow::menuBarIcon: return SettingsSymbol::menuBarRectangle;
-    case SettingRow::cloudSync: return SettingsSymbol::cloud;
-    case SettingRow::appearance: return SettingsSymbol::circleLeftHalfFilled;
-    case SettingRow::updates: return SettingsSymbol::circularArrows;
-    case SettingRow::updateHistory: break;
+    case SettingRow::enabled:
+        return SettingsSymbol::command;
+    case SettingRow::launchAtLogin:
+        return SettingsSymbol::sunrise;
+    case SettingRow::menuBarIcon:
+        return SettingsSymbol::menuBarRectangle;
+    case SettingRow::cloudSync:
+        return SettingsSymbol::cloud;
+    case SettingRow::appearance:
+        return SettingsSymbol::circleLeftHalfFilled;
+    case SettingRow::updates:
+        return SettingsSymbol::circularArrows;
+    case SettingRow::updateHistory:
+        break;
     }
     return SettingsSymbol::listBulletRectangle;
 }
@@ -115,15 +134,22 @@ SettingsRowsState settingsRowsState(const PreferencesSnapshot& preferences, cons
     SettingsRowsState state;
     auto subtitle = [&](SettingRow row) -> QString {
         switch (row) {
-        case SettingRow::enabled: return text(QT_TRANSLATE_NOOP("Localizable", "用 Pellix 接管 ⌘ Tab"));
+        case SettingRow::enabled:
+            return text(QT_TRANSLATE_NOOP("Localizable", "用 Pellix 接管 ⌘ Tab"));
         case SettingRow::launchAtLogin:
-            return preferences.loginNeedsApproval ? text(QT_TRANSLATE_NOOP("Localizable", "已请求启动，等待你在系统设置中批准"))
-                                                  : text(QT_TRANSLATE_NOOP("Localizable", "让快捷切换随时待命"));
-        case SettingRow::menuBarIcon: return text(QT_TRANSLATE_NOOP("Localizable", "隐藏后，重新打开 Pellix 即可进入设置"));
-        case SettingRow::cloudSync: return localized(preferences.syncStatus);
-        case SettingRow::appearance: return text(QT_TRANSLATE_NOOP("Localizable", "面板与设置同步切换"));
-        case SettingRow::updates: return localized(updater.statusText);
-        case SettingRow::updateHistory: break;
+            return preferences.loginNeedsApproval
+                       ? text(QT_TRANSLATE_NOOP("Localizable", "已请求启动，等待你在系统设置中批准"))
+                       : text(QT_TRANSLATE_NOOP("Localizable", "让快捷切换随时待命"));
+        case SettingRow::menuBarIcon:
+            return text(QT_TRANSLATE_NOOP("Localizable", "隐藏后，重新打开 Pellix 即可进入设置"));
+        case SettingRow::cloudSync:
+            return localized(preferences.syncStatus);
+        case SettingRow::appearance:
+            return text(QT_TRANSLATE_NOOP("Localizable", "面板与设置同步切换"));
+        case SettingRow::updates:
+            return localized(updater.statusText);
+        case SettingRow::updateHistory:
+            break;
         }
         return text(QT_TRANSLATE_NOOP("Localizable", "查看所有版本的更新内容"));
     };

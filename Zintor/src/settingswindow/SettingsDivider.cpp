@@ -6,8 +6,7 @@
 
 namespace Zintor {
 
-SettingsDivider::SettingsDivider(QWidget* parent)
-    : QWidget(parent)
+SettingsDivider::SettingsDivider(QWidget* parent) : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -30,14 +30,13 @@ constexpr qreal capsuleFillOpacity = 0.1;
 // The version on a faint accent capsule, in the accent colour of the screen's palette.
 class VersionCapsule final : public QWidget {
 public:
-    VersionCapsule(const QString& version, QWidget* parent)
-        : QWidget(parent)
-        , version_(version)
+    VersionCapsule(const QString& version, QWidget* parent) : QWidget(parent), version_(version)
     {
         setObjectName(QStringLiteral("versionCapsule"));
         setFont(settingsFont(font(), 11, QFont::Medium));
         setFixedSize(QFontMetrics(font()).horizontalAdvance(version_) + 2 * capsulePadding, capsuleHeight);
-        setAccessibleName(platform::formatText(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix 当前%@")), {version_}));
+        setAccessibleName(
+            platform::formatText(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix 当前%@")), {version_}));
     }
 
 protected:
@@ -79,10 +78,11 @@ SettingsHeader::SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearanc
     texts->setSpacing(6);
     texts->addWidget(
         settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "Pellix")), 30, QFont::Bold, TextTone::primary, this));
-    texts->addWidget(settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "一个字母，即刻抵达。")), 14, QFont::Normal,
-                                   TextTone::secondary, this));
-    texts->addWidget(new VersionCapsule(OrvelAppUpdater::OrvelAppVersion::displayText(platform::BundleInfo::main()), this),
-                     0, Qt::AlignLeft);
+    texts->addWidget(settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "一个字母，即刻抵达。")), 14,
+                                   QFont::Normal, TextTone::secondary, this));
+    texts->addWidget(
+        new VersionCapsule(OrvelAppUpdater::OrvelAppVersion::displayText(platform::BundleInfo::main()), this), 0,
+        Qt::AlignLeft);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(leadingClearance, 0, 0, 0);
@@ -101,8 +101,8 @@ void SettingsHeader::paintEvent(QPaintEvent*)
     // screen has. The painter's smooth drawing samples only the nearest pixels, which leaves a
     // large icon's rounded corners jagged when it is shown this small; the image is reduced
     // over all of its pixels once, and drawn pixel for pixel.
-    const QRect place = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(iconSide, iconSide),
-                                            iconPlace_->geometry());
+    const QRect place =
+        QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, QSize(iconSide, iconSide), iconPlace_->geometry());
     const qreal ratio = devicePixelRatioF();
     const int pixels = qRound(iconSide * ratio);
     if (!icon_.isNull() && (shownIcon_.width() != pixels || shownIconKey_ != icon_.cacheKey())) {

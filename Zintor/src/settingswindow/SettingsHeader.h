@@ -19,8 +19,7 @@ class SettingsHeader final : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearance, int leadingClearance,
-                   QWidget* parent = nullptr);
+    SettingsHeader(OrvelAppAppearance::OrvelAppAppearance& appearance, int leadingClearance, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -203,26 +203,42 @@ void paintSettingsSymbol(QPainter& painter, const QRectF& box, qreal pointSize, 
     painter.translate(origin);
     painter.scale(scale, scale);
     switch (symbol) {
-    case SettingsSymbol::checkmarkShield: paintCheckmarkShield(painter, color); break;
-    case SettingsSymbol::handRaised: paintHandRaised(painter, color); break;
-    case SettingsSymbol::command: paintCommand(painter, color); break;
-    case SettingsSymbol::sunrise: paintSunrise(painter, color); break;
-    case SettingsSymbol::menuBarRectangle: paintMenuBarRectangle(painter, color); break;
-    case SettingsSymbol::cloud: paintCloud(painter, color); break;
-    case SettingsSymbol::circleLeftHalfFilled: paintCircleLeftHalfFilled(painter, color); break;
-    case SettingsSymbol::circularArrows: paintCircularArrows(painter, color); break;
-    case SettingsSymbol::listBulletRectangle: break;  // drawn above, on whole pixels
-    case SettingsSymbol::dot: paintDot(painter, color); break;
+    case SettingsSymbol::checkmarkShield:
+        paintCheckmarkShield(painter, color);
+        break;
+    case SettingsSymbol::handRaised:
+        paintHandRaised(painter, color);
+        break;
+    case SettingsSymbol::command:
+        paintCommand(painter, color);
+        break;
+    case SettingsSymbol::sunrise:
+        paintSunrise(painter, color);
+        break;
+    case SettingsSymbol::menuBarRectangle:
+        paintMenuBarRectangle(painter, color);
+        break;
+    case SettingsSymbol::cloud:
+        paintCloud(painter, color);
+        break;
+    case SettingsSymbol::circleLeftHalfFilled:
+        paintCircleLeftHalfFilled(painter, color);
+        break;
+    case SettingsSymbol::circularArrows:
+        paintCircularArrows(painter, color);
+        break;
+    case SettingsSymbol::listBulletRectangle:
+        break;  // drawn above, on whole pixels
+    case SettingsSymbol::dot:
+        paintDot(painter, color);
+        break;
     }
     painter.restore();
 }
 
 SettingsSymbolView::SettingsSymbolView(SettingsSymbol symbol, qreal pointSize, QSize frame, ColorSource color,
                                        QWidget* parent)
-    : QWidget(parent)
-    , symbol_(symbol)
-    , pointSize_(pointSize)
-    , color_(std::move(color))
+    : QWidget(parent), symbol_(symbol), pointSize_(pointSize), color_(std::move(color))
 {
     setFixedSize(frame);
     setAttribute(Qt::WA_TransparentForMouseEvents);

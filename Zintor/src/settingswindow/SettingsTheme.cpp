@@ -6,11 +6,9 @@
 namespace Zintor {
 
 Theme::Theme(const QPalette& palette)
-    : scheme_(OrvelAppAppearance::colorScheme(palette))
-    , accent_(palette.color(QPalette::Active, QPalette::Highlight))
-    , primary_(palette.color(QPalette::Active, QPalette::WindowText))
-{
-}
+    : scheme_(OrvelAppAppearance::colorScheme(palette)), accent_(palette.color(QPalette::Active, QPalette::Highlight)),
+      primary_(palette.color(QPalette::Active, QPalette::WindowText))
+{}
 
 Theme Theme::of(const QWidget& widget)
 {

@@ -42,11 +42,11 @@ QVBoxLayout* stack(int spacing)
 SettingsView::SettingsView(Preferences& preferences, OrvelAppUpdater::OrvelUpdater& updater,
                            OrvelAppAppearance::OrvelAppAppearance& appearance, std::function<void()> requestPermission,
                            std::function<void()> terminate, int titlebarControlsClearance, QWidget* parent)
-    : QWidget(parent)
-    , appearance_(appearance)
+    : QWidget(parent), appearance_(appearance)
 {
     auto* accentCard = new CardSurface(accentCardPadding);
-    accentCard->layout()->addWidget(new OrvelAppAppearance::OrvelAppearancePicker(appearance, QStringLiteral("system")));
+    accentCard->layout()->addWidget(
+        new OrvelAppAppearance::OrvelAppearancePicker(appearance, QStringLiteral("system")));
 
     auto* content = new QWidget;
     auto* contentLayout = new QVBoxLayout(content);

@@ -45,13 +45,9 @@ std::optional<QRect> workingScreenArea()
 SettingsWindow::SettingsWindow(Preferences& preferences, OrvelAppUpdater::OrvelUpdater& updater,
                                OrvelAppAppearance::OrvelAppAppearance& appearance,
                                std::function<void()> requestPermission, std::function<void()> terminate)
-    : preferences_(preferences)
-    , updater_(updater)
-    , appearance_(appearance)
-    , requestPermission_(std::move(requestPermission))
-    , terminate_(std::move(terminate))
-{
-}
+    : preferences_(preferences), updater_(updater), appearance_(appearance),
+      requestPermission_(std::move(requestPermission)), terminate_(std::move(terminate))
+{}
 
 SettingsWindow::~SettingsWindow() = default;
 

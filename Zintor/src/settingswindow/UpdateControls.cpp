@@ -21,9 +21,10 @@ UpdateControls UpdateControls::of(OrvelAppUpdater::OrvelUpdater& updater)
         .performPrimaryAction = [&updater] { updater.performPrimaryAction(); },
         .setAutomaticallyChecksForUpdates = [&updater](bool on) { updater.setAutomaticallyChecksForUpdates(on); },
         .openUpdateHistory = [&updater] { updater.openUpdateHistory(); },
-        .observe = [&updater](QObject* context, std::function<void()> onChange) {
-            return QObject::connect(&updater, &OrvelUpdater::changed, context, std::move(onChange));
-        },
+        .observe =
+            [&updater](QObject* context, std::function<void()> onChange) {
+                return QObject::connect(&updater, &OrvelUpdater::changed, context, std::move(onChange));
+            },
     };
 }
 

@@ -16,8 +16,7 @@ public:
     // How long a caller waits for a peer that holds the lock before giving up.
     static constexpr std::chrono::milliseconds defaultWait{3000};
 
-    explicit FlockFileCoordinator(std::filesystem::path lockFolder,
-                                  std::chrono::milliseconds wait = defaultWait);
+    explicit FlockFileCoordinator(std::filesystem::path lockFolder, std::chrono::milliseconds wait = defaultWait);
 
     // The lock folder for this user: "pellix/locks" in the user's runtime folder, the one
     // every process of the user finds whatever its environment, so that all of them take the

@@ -15,11 +15,11 @@
 namespace ZintorCore {
 
 enum class ApplicationActivationFailure {
-    unavailable,          // no such application, or it has terminated
-    requestRejected,      // activation refused and the workspace could not open it
+    unavailable,  // no such application, or it has terminated
+    requestRejected,  // activation refused and the workspace could not open it
     windowRestoreFailed,  // the chosen window refused to be un-minimised
-    reopenFailed,         // no window to show and the workspace could not open it
-    foregroundTimeout,    // never became active, fallback used or impossible
+    reopenFailed,  // no window to show and the workspace could not open it
+    foregroundTimeout,  // never became active, fallback used or impossible
 };
 
 // Success carries the application looked up when the request began.
@@ -71,9 +71,10 @@ private:
                               bool usedWorkspaceFallback);
     // Wraps a later step so that it ends silently once the coordinator is gone or the
     // request superseded. Built on the main thread; the wrapper runs there too.
-    template <typename Task>
-    auto whileCurrent(std::uint64_t request, Task task) {
-        return [this, alive = std::weak_ptr<int>(lifetime_), request, task = std::move(task)](auto&&... arguments) mutable {
+    template <typename Task> auto whileCurrent(std::uint64_t request, Task task)
+    {
+        return [this, alive = std::weak_ptr<int>(lifetime_), request,
+                task = std::move(task)](auto&&... arguments) mutable {
             if (alive.expired() || identity_ != request)
                 return;
             task(std::forward<decltype(arguments)>(arguments)...);

@@ -48,12 +48,11 @@ public:
     // panel, workspace, scheduler and windows must outlive the controller. doubleClickInterval
     // gives the desktop's double-click interval in seconds. The workspace's file icons are
     // looked up on iconQueue.
-    ApplicationSwitcherController(ApplicationSwitcherPresenting& panel, platform::Workspace& workspace,
-                                  platform::Scheduler& scheduler, platform::WindowAccess& windows,
-                                  std::function<double()> doubleClickInterval,
-                                  pid_t ownProcessIdentifier = getpid(),
-                                  std::unique_ptr<platform::SerialQueue> iconQueue =
-                                      platform::makeWorkerQueue("zintor-icons"));
+    ApplicationSwitcherController(
+        ApplicationSwitcherPresenting& panel, platform::Workspace& workspace, platform::Scheduler& scheduler,
+        platform::WindowAccess& windows, std::function<double()> doubleClickInterval,
+        pid_t ownProcessIdentifier = getpid(),
+        std::unique_ptr<platform::SerialQueue> iconQueue = platform::makeWorkerQueue("zintor-icons"));
     ~ApplicationSwitcherController() override;
 
     ApplicationSwitcherController(const ApplicationSwitcherController&) = delete;
@@ -127,8 +126,8 @@ private:
     bool lists(ProcessID pid) const;
 
     // Wraps a later step so that it does nothing once the controller is gone.
-    template <typename Task>
-    auto whileAlive(Task task) {
+    template <typename Task> auto whileAlive(Task task)
+    {
         return [alive = std::weak_ptr<int>(lifetime_), task = std::move(task)](auto&&... arguments) mutable {
             if (!alive.expired())
                 task(std::forward<decltype(arguments)>(arguments)...);

@@ -17,7 +17,7 @@ namespace ZintorCore {
 class ApplicationWindowRestorer {
 public:
     enum class Result {
-        ready,   // a window is shown, or a minimised one was restored
+        ready,  // a window is shown, or a minimised one was restored
         reopen,  // the window list was unreadable, or empty after filtering
         failed,  // the chosen window refused to be un-minimised
     };

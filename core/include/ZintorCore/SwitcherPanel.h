@@ -30,8 +30,8 @@ public:
     // accent is asked at every paint; badgeUsesAccent fills the badges with it instead of
     // black; localize translates the panel's own texts. The scheduler runs the on-screen
     // checks; the window server answers them and reports desktop changes.
-    SwitcherPanel(QString accessibilityLabel, std::function<QColor()> accent, bool badgeUsesAccent,
-                  Localize localize, platform::Scheduler& scheduler, platform::WindowServer& windowServer);
+    SwitcherPanel(QString accessibilityLabel, std::function<QColor()> accent, bool badgeUsesAccent, Localize localize,
+                  platform::Scheduler& scheduler, platform::WindowServer& windowServer);
     ~SwitcherPanel() override;
 
     PanelModel& model() override;

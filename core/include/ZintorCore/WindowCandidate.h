@@ -10,7 +10,8 @@ class WindowCandidate {
 public:
     // id: the window's index in the filtered window list, counted from 0.
     WindowCandidate(int id, bool minimized, bool focused, bool main)
-        : id_(id), minimized_(minimized), focused_(focused), main_(main) {}
+        : id_(id), minimized_(minimized), focused_(focused), main_(main)
+    {}
 
     int id() const { return id_; }
     bool minimized() const { return minimized_; }

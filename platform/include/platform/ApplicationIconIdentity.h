@@ -18,10 +18,10 @@ namespace platform {
 // equalling only an absent one.
 struct ApplicationIconIdentity {
     std::int32_t pid = 0;
-    std::optional<QDateTime> launchDate;       // the process's start time
-    std::optional<QString> bundleURL;          // path of the desktop entry
-    std::optional<QString> executableURL;      // path of /proc/<pid>/exe
-    std::optional<QString> bundleIdentifier;   // desktop file id, else application id or WM_CLASS class
+    std::optional<QDateTime> launchDate;  // the process's start time
+    std::optional<QString> bundleURL;  // path of the desktop entry
+    std::optional<QString> executableURL;  // path of /proc/<pid>/exe
+    std::optional<QString> bundleIdentifier;  // desktop file id, else application id or WM_CLASS class
 
     bool operator==(const ApplicationIconIdentity&) const = default;
 };
@@ -38,8 +38,7 @@ ApplicationIconIdentity makeApplicationIconIdentity(std::int32_t pid, const std:
 
 }  // namespace platform
 
-template <>
-struct std::hash<platform::ApplicationIconIdentity> {
+template <> struct std::hash<platform::ApplicationIconIdentity> {
     std::size_t operator()(const platform::ApplicationIconIdentity& identity) const noexcept
     {
         return platform::qHash(identity);

@@ -11,16 +11,16 @@ namespace platform {
 
 // What the switcher takes from one application's desktop entry.
 struct DesktopEntry {
-    QString fileId;          // e.g. "org.example.Editor.desktop", "kde-konsole.desktop"
-    QString path;            // absolute path of the file
-    QString name;            // Name, localised for the user's locale; may be empty
-    QString icon;            // Icon: a theme icon name or an absolute path; may be empty
+    QString fileId;  // e.g. "org.example.Editor.desktop", "kde-konsole.desktop"
+    QString path;  // absolute path of the file
+    QString name;  // Name, localised for the user's locale; may be empty
+    QString icon;  // Icon: a theme icon name or an absolute path; may be empty
     QString startupWMClass;  // StartupWMClass; may be empty
-    QString executable;      // first word of Exec, unquoted; only ever compared, never run
+    QString executable;  // first word of Exec, unquoted; only ever compared, never run
     bool dbusActivatable = false;
     bool noDisplay = false;
-    bool terminal = false;   // runs inside a terminal emulator, so owns no window of its own
-    bool hidden = false;     // a Hidden entry deletes the file id for lower-priority folders
+    bool terminal = false;  // runs inside a terminal emulator, so owns no window of its own
+    bool hidden = false;  // a Hidden entry deletes the file id for lower-priority folders
 
     bool operator==(const DesktopEntry&) const = default;
 };
@@ -49,8 +49,8 @@ inline constexpr std::size_t kMaxDesktopEntryBytes = 512 * 1024;
 // a comment or a well-formed key=value pair are skipped. Gives nothing for an entry that
 // is not of Type=Application; a Hidden entry is returned (flagged) so that it can mask
 // the same file id in lower-priority folders.
-std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& fileId,
-                                              const QString& path, const DesktopEntryLocale& locale);
+std::optional<DesktopEntry> parseDesktopEntry(const QByteArray& text, const QString& fileId, const QString& path,
+                                              const DesktopEntryLocale& locale);
 
 // Reads (size-capped) and parses one file.
 std::optional<DesktopEntry> readDesktopEntry(const QString& path, const QString& fileId,

@@ -15,10 +15,10 @@ namespace platform {
 // Any field may be empty.
 struct WindowIdentification {
     QString gtkApplicationId;  // _GTK_APPLICATION_ID, e.g. "org.example.Editor"
-    QString kdeDesktopFile;    // _KDE_NET_WM_DESKTOP_FILE, a file id (with or without ".desktop") or a path
-    QString wmClassInstance;   // WM_CLASS, first string (Latin-1, as ICCCM defines it)
-    QString wmClassClass;      // WM_CLASS, second string
-    QString executablePath;    // the process's /proc/<pid>/exe
+    QString kdeDesktopFile;  // _KDE_NET_WM_DESKTOP_FILE, a file id (with or without ".desktop") or a path
+    QString wmClassInstance;  // WM_CLASS, first string (Latin-1, as ICCCM defines it)
+    QString wmClassClass;  // WM_CLASS, second string
+    QString executablePath;  // the process's /proc/<pid>/exe
 };
 
 // Every application entry of the XDG data folders, read once and kept until refresh().

@@ -11,7 +11,7 @@ namespace platform {
 class InstanceRegistry {
 public:
     enum class Claim {
-        held,         // this process holds the registry now
+        held,  // this process holds the registry now
         heldByOther,  // another running copy holds it
         unavailable,  // no safe place for it; failure() says why
     };

@@ -9,10 +9,10 @@ namespace platform {
 
 // The POSIX locale variables that name the user's languages for messages.
 struct PosixLocaleEnvironment {
-    QString language;    // LANGUAGE: a colon-separated priority list
-    QString lcAll;       // LC_ALL
+    QString language;  // LANGUAGE: a colon-separated priority list
+    QString lcAll;  // LC_ALL
     QString lcMessages;  // LC_MESSAGES
-    QString lang;        // LANG
+    QString lang;  // LANG
 
     static PosixLocaleEnvironment current();
     // The locale messages are shown in: LC_ALL, else LC_MESSAGES, else LANG.

@@ -10,8 +10,8 @@ namespace platform {
 // What /proc/<pid>/stat tells about a process that matters for naming it over time.
 struct ProcessStat {
     unsigned long long startTime = 0;  // clock ticks after boot; differs for a reused pid
-    bool exited = false;               // zombie or dead: it will never show a window again
-    bool stopped = false;              // stopped by a signal or traced
+    bool exited = false;  // zombie or dead: it will never show a window again
+    bool stopped = false;  // stopped by a signal or traced
     pid_t parent = 0;
 };
 

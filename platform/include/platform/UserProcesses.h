@@ -62,6 +62,6 @@ private:
 // The running processes of this user other than this one whose executable path the filter
 // accepts, oldest first (ties by pid): one full examination.
 std::vector<UserProcess> userProcessesInStartOrder(const std::function<bool(const QString& executable)>& accept,
-    std::size_t limit = maximumListedProcesses);
+                                                   std::size_t limit = maximumListedProcesses);
 
 }  // namespace platform

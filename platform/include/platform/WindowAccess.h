@@ -13,13 +13,14 @@ using WindowId = std::uint32_t;
 // What a window is for, as far as restoring it matters.
 enum class WindowRole {
     application,  // any window the user may want back
-    desktop,      // the desktop background
-    dock,         // panels and docks
+    desktop,  // the desktop background
+    dock,  // panels and docks
 };
 
 // Background windows are never what a user means to bring back; an unreadable role is
 // given the benefit of the doubt.
-inline bool isBackgroundRole(const std::optional<WindowRole>& role) {
+inline bool isBackgroundRole(const std::optional<WindowRole>& role)
+{
     return role && (*role == WindowRole::desktop || *role == WindowRole::dock);
 }
 

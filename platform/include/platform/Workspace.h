@@ -16,7 +16,7 @@ namespace platform {
 
 // What the workspace tells its observers about.
 enum class WorkspaceEvent {
-    applicationActivated,   // another application came to the front
+    applicationActivated,  // another application came to the front
     applicationTerminated,  // an application quit
     sessionResignedActive,  // the user session was switched away (no X11 equivalent)
 };

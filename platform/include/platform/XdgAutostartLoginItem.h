@@ -24,7 +24,6 @@ public:
 
     static QString entryFilePath();
 
-
 private:
     LoginItemStatus readStatus(const QString& path) const;
 

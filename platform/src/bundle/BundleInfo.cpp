@@ -37,13 +37,12 @@ std::optional<BundleInfo> bundleOfExecutable(const QString& executablePath)
 
 BundleInfo::BundleInfo(QJsonObject values, QString bundlePath)
     : values_(std::move(values)), bundlePath_(std::move(bundlePath))
-{
-}
+{}
 
 std::optional<BundleInfo> BundleInfo::load(const QString& bundlePath)
 {
-    const auto data =
-        readBoundedFile(QDir(bundlePath).filePath(QStringLiteral("Info.json")), static_cast<std::size_t>(maximumInfoSize));
+    const auto data = readBoundedFile(QDir(bundlePath).filePath(QStringLiteral("Info.json")),
+                                      static_cast<std::size_t>(maximumInfoSize));
     if (!data) {
         return std::nullopt;
     }

@@ -6,7 +6,10 @@
 namespace platform {
 namespace {
 
-QString environmentText(const char* name) { return qEnvironmentVariable(name); }
+QString environmentText(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
 
 bool isLanguage(const QString& normalizedCode, QStringView language)
 {
@@ -19,7 +22,7 @@ bool isLanguage(const QString& normalizedCode, QStringView language)
 PosixLocaleEnvironment PosixLocaleEnvironment::current()
 {
     return {environmentText("LANGUAGE"), environmentText("LC_ALL"), environmentText("LC_MESSAGES"),
-        environmentText("LANG")};
+            environmentText("LANG")};
 }
 
 const QString& PosixLocaleEnvironment::messagesLocale() const

@@ -22,8 +22,8 @@ bool DefaultsStore::boolean(const QString& key) const
         return value.toDouble() != 0.0;
     case QMetaType::QString: {
         const QString text = value.toString();
-        return text.compare(u"true", Qt::CaseInsensitive) == 0
-            || text.compare(u"yes", Qt::CaseInsensitive) == 0 || text == u"1";
+        return text.compare(u"true", Qt::CaseInsensitive) == 0 || text.compare(u"yes", Qt::CaseInsensitive) == 0 ||
+               text == u"1";
     }
     default:
         return false;

@@ -80,7 +80,8 @@ QByteArray serialise(const QVariantMap& values)
 
 // The file as it is now, through the reader that never blocks on what is not a regular file.
 // `parsed` answers for bytes already parsed, so an unchanged file is not parsed again.
-SettingsFile readSettingsFile(const QString& path, const std::function<std::optional<QVariantMap>(const QByteArray&)>& parsed)
+SettingsFile readSettingsFile(const QString& path,
+                              const std::function<std::optional<QVariantMap>(const QByteArray&)>& parsed)
 {
     using State = SettingsFile::State;
     SettingsFile file;
@@ -140,8 +141,8 @@ bool mayBeMidRewrite(const SettingsFile& file)
 // found, never over an earlier one. Empty when it cannot be moved.
 QString setAside(const QString& path, QString& failure)
 {
-    const QString base = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    const QString base = path + QStringLiteral(".damaged-") +
+                         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) {
         aside = base + u'-' + QString::number(n);
@@ -162,20 +163,19 @@ QString lockFilePath(const QString& path)
 }  // namespace
 
 JsonDefaultsStore::JsonDefaultsStore(const QString& filePath, const QString& suiteName)
-    : filePath_(QFileInfo(filePath).absoluteFilePath())
-    , suiteName_(suiteName)
-{
-}
+    : filePath_(QFileInfo(filePath).absoluteFilePath()), suiteName_(suiteName)
+{}
 
 QVariantMap JsonDefaultsStore::currentValues() const
 {
     const std::lock_guard lock(mutex_);
-    const SettingsFile file = readSettingsFile(filePath_, [this](const QByteArray& bytes) -> std::optional<QVariantMap> {
-        if (!lastBytes_.isNull() && bytes == lastBytes_) {
-            return lastValues_;
-        }
-        return parse(bytes);
-    });
+    const SettingsFile file =
+        readSettingsFile(filePath_, [this](const QByteArray& bytes) -> std::optional<QVariantMap> {
+            if (!lastBytes_.isNull() && bytes == lastBytes_) {
+                return lastValues_;
+            }
+            return parse(bytes);
+        });
     if (file.state == SettingsFile::State::valid) {
         lastBytes_ = file.bytes;
         lastValues_ = file.values;
@@ -183,7 +183,7 @@ QVariantMap JsonDefaultsStore::currentValues() const
     } else if (file.state != SettingsFile::State::absent && !damageReported_) {
         damageReported_ = true;
         qCWarning(logSettings, "Settings file %s cannot be used (%s); the defaults apply.", qUtf8Printable(filePath_),
-                 qUtf8Printable(file.problem));
+                  qUtf8Printable(file.problem));
     }
     return file.values;
 }
@@ -212,7 +212,8 @@ bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
 {
     using State = SettingsFile::State;
     const auto fail = [&](const QString& reason) {
-        qCWarning(logSettings, "Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_), qUtf8Printable(reason));
+        qCWarning(logSettings, "Setting %s not saved to %s: %s", qUtf8Printable(key), qUtf8Printable(filePath_),
+                  qUtf8Printable(reason));
         return false;
     };
     try {
@@ -236,7 +237,7 @@ bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
                 return fail(QStringLiteral("the damaged file cannot be moved aside: ") + failure);
             }
             qCWarning(logSettings, "Settings file %s was damaged (%s); kept as %s, a fresh one is started.",
-                     qUtf8Printable(filePath_), qUtf8Printable(file.problem), qUtf8Printable(aside));
+                      qUtf8Printable(filePath_), qUtf8Printable(file.problem), qUtf8Printable(aside));
         }
         QVariantMap values = file.values;
         change(values);
@@ -247,7 +248,8 @@ bool JsonDefaultsStore::update(const QString& key, const std::function<void(QVar
         if (file.state == State::absent && values.isEmpty()) {
             return true;
         }
-        writeFileAtomically(nativePath(filePath_), std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        writeFileAtomically(nativePath(filePath_),
+                            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         return true;
     } catch (const std::exception& error) {
         return fail(QString::fromLocal8Bit(error.what()));

@@ -2,10 +2,7 @@
 
 namespace platform {
 
-MemoryDefaultsStore::MemoryDefaultsStore(const QString& suiteName)
-    : suiteName_(suiteName)
-{
-}
+MemoryDefaultsStore::MemoryDefaultsStore(const QString& suiteName) : suiteName_(suiteName) {}
 
 QVariant MemoryDefaultsStore::object(const QString& key) const
 {

@@ -11,13 +11,11 @@ namespace platform {
 
 NotARegularFile::NotARegularFile(const std::filesystem::path& path)
     : std::runtime_error("not a regular file: " + path.string())
-{
-}
+{}
 
 RegularFile::RegularFile(const std::filesystem::path& path, FileDescriptor fd, std::uintmax_t size)
     : path_(path), fd_(std::move(fd)), size_(size)
-{
-}
+{}
 
 std::optional<RegularFile> RegularFile::open(const std::filesystem::path& path)
 {

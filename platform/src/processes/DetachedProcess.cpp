@@ -2,7 +2,6 @@
 
 #include <platform/FileDescriptor.h>
 
-
 #include <spawn.h>
 #include <unistd.h>
 

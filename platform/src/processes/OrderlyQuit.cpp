@@ -40,8 +40,7 @@ void quitOnTerminationSignals()
     auto* notifier = new QSocketNotifier(fds[0], QSocketNotifier::Read, application);
     QObject::connect(notifier, &QSocketNotifier::activated, application, [readEnd = fds[0]] {
         char bytes[64];
-        while (::read(readEnd, bytes, sizeof bytes) > 0) {
-        }
+        while (::read(readEnd, bytes, sizeof bytes) > 0) {}
         QCoreApplication::quit();
     });
 

@@ -8,7 +8,8 @@
 
 namespace platform {
 
-std::optional<ProcessExitFd> ProcessExitFd::open(pid_t pid) {
+std::optional<ProcessExitFd> ProcessExitFd::open(pid_t pid)
+{
 #ifdef SYS_pidfd_open
     if (pid <= 0)
         return std::nullopt;
@@ -25,7 +26,8 @@ std::optional<ProcessExitFd> ProcessExitFd::open(pid_t pid) {
 
 ProcessExitFd::ProcessExitFd(ProcessExitFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-ProcessExitFd& ProcessExitFd::operator=(ProcessExitFd&& other) noexcept {
+ProcessExitFd& ProcessExitFd::operator=(ProcessExitFd&& other) noexcept
+{
     if (this != &other) {
         if (fd_ >= 0)
             close(fd_);
@@ -34,12 +36,14 @@ ProcessExitFd& ProcessExitFd::operator=(ProcessExitFd&& other) noexcept {
     return *this;
 }
 
-ProcessExitFd::~ProcessExitFd() {
+ProcessExitFd::~ProcessExitFd()
+{
     if (fd_ >= 0)
         close(fd_);
 }
 
-bool ProcessExitFd::hasExited() const {
+bool ProcessExitFd::hasExited() const
+{
     pollfd entry{fd_, POLLIN, 0};
     return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }

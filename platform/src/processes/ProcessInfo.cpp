@@ -40,7 +40,8 @@ std::optional<QDateTime> processLaunchDate(unsigned long long startTicks)
     if (!boot || ticksPerSecond <= 0)
         return std::nullopt;
     const auto perSecond = static_cast<unsigned long long>(ticksPerSecond);
-    const auto sinceBoot = static_cast<qint64>(startTicks / perSecond * 1000 + startTicks % perSecond * 1000 / perSecond);
+    const auto sinceBoot =
+        static_cast<qint64>(startTicks / perSecond * 1000 + startTicks % perSecond * 1000 / perSecond);
     return QDateTime::fromMSecsSinceEpoch(*boot * 1000 + sinceBoot, Qt::UTC);
 }
 

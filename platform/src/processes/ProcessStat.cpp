@@ -7,7 +7,8 @@
 
 namespace platform {
 
-std::optional<ProcessStat> parseProcessStat(std::string_view text) {
+std::optional<ProcessStat> parseProcessStat(std::string_view text)
+{
     const auto close = text.rfind(')');
     if (close == std::string_view::npos)
         return std::nullopt;
@@ -46,7 +47,8 @@ std::optional<ProcessStat> parseProcessStat(std::string_view text) {
     return std::nullopt;
 }
 
-std::optional<ProcessStat> readProcessStat(pid_t pid) {
+std::optional<ProcessStat> readProcessStat(pid_t pid)
+{
     if (pid <= 0)
         return std::nullopt;
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");

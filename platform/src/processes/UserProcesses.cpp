@@ -28,8 +28,7 @@ struct CloseDirectory {
     void operator()(DIR* directory) const { closedir(directory); }
 };
 
-template <typename Number>
-std::optional<Number> numberIn(std::string_view text)
+template <typename Number> std::optional<Number> numberIn(std::string_view text)
 {
     Number value{};
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -108,8 +107,8 @@ QString executableOf(pid_t pid)
 // A pid looked up directly may be a thread's: /proc answers for those too, unlisted.
 bool isThreadOfAnother(pid_t pid)
 {
-    const std::optional<QByteArray> status = readBoundedFile(QString::fromStdString(procPath(pid, "status")),
-                                                             maximumStatusSize);
+    const std::optional<QByteArray> status =
+        readBoundedFile(QString::fromStdString(procPath(pid, "status")), maximumStatusSize);
     if (!status)
         return true;
     const qsizetype at = status->indexOf("\nTgid:");
@@ -124,8 +123,7 @@ bool isThreadOfAnother(pid_t pid)
 
 UserProcessWatch::UserProcessWatch(Filter filter, std::size_t limit)
     : filter_(std::move(filter)), limit_(limit), self_(getpid()), pidMaximum_(trustedPidMaximum(self_))
-{
-}
+{}
 
 std::vector<pid_t> UserProcessWatch::listedPids(const std::function<bool(pid_t)>& wanted) const
 {
@@ -193,7 +191,9 @@ const std::vector<UserProcess>& UserProcessWatch::refresh()
         // between two refreshes would look like fewer; nothing starts that many processes in
         // one interval.
         const pid_t from = *lastPid_, to = *last;
-        const auto isNew = [from, to](pid_t pid) { return from < to ? pid > from && pid <= to : pid > from || pid <= to; };
+        const auto isNew = [from, to](pid_t pid) {
+            return from < to ? pid > from && pid <= to : pid > from || pid <= to;
+        };
         const pid_t count = from < to ? to - from : pidMaximum_ - from + to;
         // Counted steps, so that a maximum changed meanwhile cannot make the walk endless.
         if (count > 0 && count <= probedPidsLimit) {
@@ -221,7 +221,7 @@ const std::vector<UserProcess>& UserProcessWatch::refresh()
 }
 
 std::vector<UserProcess> userProcessesInStartOrder(const std::function<bool(const QString& executable)>& accept,
-    std::size_t limit)
+                                                   std::size_t limit)
 {
     UserProcessWatch watch({accept, [](const UserProcess&) { return std::optional(QString()); }}, limit);
     return watch.refresh();

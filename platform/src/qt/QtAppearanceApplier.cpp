@@ -56,10 +56,8 @@ void useStyle(const QString& name)
 }  // namespace
 
 QtAppearanceApplier::QtAppearanceApplier()
-    : startupStyle_(QApplication::style()->name())
-    , startupPalette_(QApplication::palette())
-{
-}
+    : startupStyle_(QApplication::style()->name()), startupPalette_(QApplication::palette())
+{}
 
 void QtAppearanceApplier::apply(WindowAppearance appearance)
 {

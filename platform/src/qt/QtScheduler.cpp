@@ -53,9 +53,15 @@ QElapsedTimer& monotonicClock()
 
 }  // namespace
 
-QtScheduler::QtScheduler() : context_(new QObject) { monotonicClock(); }
+QtScheduler::QtScheduler() : context_(new QObject)
+{
+    monotonicClock();
+}
 
-QtScheduler::~QtScheduler() { delete context_; }
+QtScheduler::~QtScheduler()
+{
+    delete context_;
+}
 
 void QtScheduler::post(Task task)
 {
@@ -72,6 +78,9 @@ std::unique_ptr<RepeatingTimer> QtScheduler::repeating(double interval, double t
     return std::make_unique<QtRepeatingTimer>(context_, interval, tolerance, std::move(task));
 }
 
-double QtScheduler::now() const { return static_cast<double>(monotonicClock().nsecsElapsed()) / 1e9; }
+double QtScheduler::now() const
+{
+    return static_cast<double>(monotonicClock().nsecsElapsed()) / 1e9;
+}
 
 }  // namespace platform

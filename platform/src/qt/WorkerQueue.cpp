@@ -14,7 +14,8 @@ class WorkerQueue final : public SerialQueue {
 public:
     explicit WorkerQueue(std::string name) : name_(std::move(name)), thread_([this] { run(); }) {}
 
-    ~WorkerQueue() override {
+    ~WorkerQueue() override
+    {
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
@@ -24,7 +25,8 @@ public:
         thread_.join();
     }
 
-    void async(Task task) override {
+    void async(Task task) override
+    {
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
@@ -35,7 +37,8 @@ public:
     }
 
 private:
-    void run() {
+    void run()
+    {
         // The kernel keeps at most 15 characters of a thread name.
         pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
         for (;;) {
@@ -62,7 +65,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SerialQueue> makeWorkerQueue(const std::string& threadName) {
+std::unique_ptr<SerialQueue> makeWorkerQueue(const std::string& threadName)
+{
     return std::make_unique<WorkerQueue>(threadName);
 }
 

@@ -16,7 +16,10 @@ constexpr std::size_t maximumEnvironmentSize = 256 * 1024;
 constexpr std::size_t maximumSessionIdSize = 32;
 const QByteArray noLoginSession = QByteArrayLiteral("4294967295");
 
-QString procFile(pid_t pid, const char* leaf) { return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(leaf)); }
+QString procFile(pid_t pid, const char* leaf)
+{
+    return QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(leaf));
+}
 
 std::optional<QByteArray> loginSessionOf(pid_t pid)
 {

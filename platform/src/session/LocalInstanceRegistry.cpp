@@ -38,15 +38,17 @@ QString socketPathIn(const FileDescriptor& folder)
 
 bool peerIsThisUser(const QLocalSocket& socket)
 {
-    ucred credentials {};
+    ucred credentials{};
     socklen_t size = sizeof credentials;
-    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
+    return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) ==
+               0 &&
            size == sizeof credentials && credentials.uid == ::getuid();
 }
 
 }  // namespace
 
-LocalInstanceRegistry::LocalInstanceRegistry(QString bundleIdentifier) : bundleIdentifier_(std::move(bundleIdentifier)) {}
+LocalInstanceRegistry::LocalInstanceRegistry(QString bundleIdentifier) : bundleIdentifier_(std::move(bundleIdentifier))
+{}
 
 LocalInstanceRegistry::~LocalInstanceRegistry() = default;
 
@@ -90,7 +92,8 @@ bool LocalInstanceRegistry::listen(const std::filesystem::path& place)
 {
     socketFolder_ = openSocketFolder(place);
     if (!socketFolder_) {
-        failure_ = QString::fromStdString(place.string()) + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+        failure_ = QString::fromStdString(place.string()) + QStringLiteral(": ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
     const QString socketPath = socketPathIn(socketFolder_);
@@ -153,7 +156,8 @@ bool LocalInstanceRegistry::askHolderToReopen()
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)))) {
             socket.write(reopenToken);
-            const bool sent = socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
+            const bool sent =
+                socket.waitForBytesWritten(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1)));
             socket.disconnectFromServer();
             if (sent) {
                 return true;

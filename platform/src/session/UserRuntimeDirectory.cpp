@@ -14,7 +14,8 @@ namespace {
 
 QString systemReason(const std::filesystem::path& folder)
 {
-    return QStringLiteral("%1: %2").arg(QString::fromStdString(folder.string()), QString::fromLocal8Bit(std::strerror(errno)));
+    return QStringLiteral("%1: %2").arg(QString::fromStdString(folder.string()),
+                                        QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // A folder only this user can reach: a real directory, owned by us, no group or other bits.
@@ -22,7 +23,8 @@ bool isPrivateFolder(const std::filesystem::path& folder, QString* why)
 {
     struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0) {
-        if (why) *why = systemReason(folder);
+        if (why)
+            *why = systemReason(folder);
         return false;
     }
     const char* problem = nullptr;
@@ -46,7 +48,8 @@ bool isPrivateFolder(const std::filesystem::path& folder, QString* why)
 std::optional<std::filesystem::path> privateFolder(const std::filesystem::path& folder, QString* why)
 {
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        if (why) *why = systemReason(folder);
+        if (why)
+            *why = systemReason(folder);
         return std::nullopt;
     }
     if (!isPrivateFolder(folder, why)) {
@@ -76,8 +79,8 @@ std::optional<std::filesystem::path> userRuntimeDirectory(QString* why)
         return folder;
     }
     const std::string uid = std::to_string(::getuid());
-    return runtimeDirectoryOf(std::filesystem::path("/run/user") / uid, std::filesystem::path("/tmp") / ("pellix-" + uid),
-                              why);
+    return runtimeDirectoryOf(std::filesystem::path("/run/user") / uid,
+                              std::filesystem::path("/tmp") / ("pellix-" + uid), why);
 }
 
 }  // namespace platform

@@ -26,8 +26,8 @@ constexpr std::uint32_t maxSettingsBytes = 256 * 1024;
 // on the same connection, already asked for.
 void listenTo(xcb_connection_t* connection, xcb_window_t window, std::uint32_t events)
 {
-    const auto attributes = owned(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
+    const auto attributes =
+        owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr));
     if (!attributes) {
         return;
     }

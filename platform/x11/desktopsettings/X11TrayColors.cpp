@@ -24,14 +24,14 @@ std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenN
     const xcb_atom_t colors = internAtom(connection, "_NET_SYSTEM_TRAY_COLORS");
     if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE)
         return std::nullopt;
-    const auto owner = owned(xcb_get_selection_owner_reply(connection,
-        xcb_get_selection_owner(connection, selection), nullptr));
+    const auto owner =
+        owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (!owner || owner->owner == XCB_WINDOW_NONE)
         return std::nullopt;
     // Foreground, error, warning and success, red, green and blue each: only the first three
     // values are needed, and nothing more is fetched.
-    const auto property = owned(xcb_get_property_reply(connection,
-        xcb_get_property(connection, 0, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 3), nullptr));
+    const auto property = owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 3), nullptr));
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 12)
         return std::nullopt;
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));
@@ -41,7 +41,7 @@ std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenN
             return std::nullopt;
     }
     return QColor::fromRgba64(static_cast<quint16>(values[0]), static_cast<quint16>(values[1]),
-        static_cast<quint16>(values[2]));
+                              static_cast<quint16>(values[2]));
 }
 
 // The MANAGER message a new owner of the tray selection sends to the root window.
@@ -68,7 +68,8 @@ public:
         const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
         if (client->type == manager_ && client->format == 32 && client->data.data32[1] == selection_) {
             // After the toolkit has seen it too: the tray's colours are set before it announces.
-            QMetaObject::invokeMethod(this, [this] { onNewTray_(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { onNewTray_(); }, Qt::QueuedConnection);
         }
         return false;
     }

@@ -80,8 +80,7 @@ ChildStopSignal::~ChildStopSignal()
     Slot& slot = slots[static_cast<std::size_t>(slot_)];
     slot.fd.store(-1);
     // A handler that read the number before it was cleared finishes its write first.
-    while (slot.writers.load() != 0) {
-    }
+    while (slot.writers.load() != 0) {}
 }
 
 }  // namespace platform::x11

@@ -98,8 +98,8 @@ std::unique_ptr<KeyGuardProcess> KeyGuardProcess::start(const std::string& path,
     std::unique_ptr<KeyGuardProcess> guard(new KeyGuardProcess(pid, ends[0]));
     guard->send(grab);
     GuardMessage ready;
-    if (!waitReadable(guard->socket_, readyTimeoutMs) || guard->receive(ready) != Received::message
-        || ready.type != MessageType::ready) {
+    if (!waitReadable(guard->socket_, readyTimeoutMs) || guard->receive(ready) != Received::message ||
+        ready.type != MessageType::ready) {
         qCWarning(logKeys, "The key guard (pid %d) did not report ready.", int(pid));
         return nullptr;
     }
@@ -137,8 +137,7 @@ void KeyGuardProcess::reap(bool killAtOnce)
     shutdown(socket_, SHUT_RDWR);
     if (!exit) {
         ::kill(pid_, SIGKILL);
-        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {}
         return;
     }
     if (!waitReadable(exit->fd(), killAtOnce ? killedTimeoutMs : endTimeoutMs)) {
@@ -150,8 +149,7 @@ void KeyGuardProcess::reap(bool killAtOnce)
     }
     // A traced guard is collected by its tracer first; the keyboard thread does not wait
     // for that.
-    while (waitpid(pid_, nullptr, WNOHANG) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid_, nullptr, WNOHANG) < 0 && errno == EINTR) {}
 }
 
 bool KeyGuardProcess::stopReported() const

@@ -23,8 +23,8 @@ bool KeyboardWatch::select(xcb_connection_t* connection, xcb_window_t root)
     if (!extension || !extension->present)
         return false;
     // From 2.1 on the server sends raw events while another client holds a grab.
-    const auto version = owned(xcb_input_xi_query_version_reply(
-        connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
+    const auto version =
+        owned(xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr));
     if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
         return false;
     opcode_ = extension->major_opcode;
@@ -32,7 +32,7 @@ bool KeyboardWatch::select(xcb_connection_t* connection, xcb_window_t root)
         xcb_input_event_mask_t head;
         std::uint32_t mask;
     } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1},
-        XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+                XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
     const xcb_void_cookie_t selected = xcb_input_xi_select_events_checked(connection, root, 1, &selection.head);
     const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(connection);
     const auto refused = owned(xcb_request_check(connection, selected));
@@ -49,8 +49,8 @@ std::optional<KeyboardWatch::RawKey> KeyboardWatch::rawKey(const xcb_generic_eve
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC || opcode_ == 0)
         return std::nullopt;
     const auto* generic = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-    if (generic->extension != opcode_
-        || (generic->event_type != XCB_INPUT_RAW_KEY_PRESS && generic->event_type != XCB_INPUT_RAW_KEY_RELEASE))
+    if (generic->extension != opcode_ ||
+        (generic->event_type != XCB_INPUT_RAW_KEY_PRESS && generic->event_type != XCB_INPUT_RAW_KEY_RELEASE))
         return std::nullopt;
     // Raw press and release events share one layout.
     const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);

@@ -82,10 +82,8 @@ public:
 private:
     class Handle final : public KeySource {
     public:
-        Handle(X11KeyEventThread& thread, std::shared_ptr<x11::X11KeyTap> tap)
-            : thread_(thread), tap_(std::move(tap))
-        {
-        }
+        Handle(X11KeyEventThread& thread, std::shared_ptr<x11::X11KeyTap> tap) : thread_(thread), tap_(std::move(tap))
+        {}
         ~Handle() override
         {
             tap_->destroy();

@@ -27,9 +27,7 @@ constexpr auto guardRestartInterval = std::chrono::seconds(1);
 
 }  // namespace
 
-X11KeyTap::X11KeyTap(KeySourceClient& client, std::string keyGuard) : client_(client), keyGuard_(std::move(keyGuard))
-{
-}
+X11KeyTap::X11KeyTap(KeySourceClient& client, std::string keyGuard) : client_(client), keyGuard_(std::move(keyGuard)) {}
 
 X11KeyTap::~X11KeyTap()
 {
@@ -99,7 +97,7 @@ GuardMessage X11KeyTap::grabRequest() const
     for (const xcb_keycode_t key : tabKeys_) {
         for (const std::uint16_t base : {superMask_, std::uint16_t(superMask_ | XCB_MOD_MASK_SHIFT)}) {
             for (const std::uint16_t extra : {std::uint16_t(0), std::uint16_t(XCB_MOD_MASK_LOCK), numLockMask_,
-                     std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)}) {
+                                              std::uint16_t(XCB_MOD_MASK_LOCK | numLockMask_)}) {
                 if (request.grabCount < keyguard::maxGrabs)
                     request.grabs[request.grabCount++] = {key, std::uint16_t(base | extra)};
             }
@@ -153,7 +151,7 @@ bool X11KeyTap::service()
     // The keys before the guard gave up on one were passed undecided: acting on them now
     // would act on a keyboard state long gone.
     const auto gaveUp = std::find_if(messages.rbegin(), messages.rend(),
-        [](const GuardMessage& message) { return message.type == MessageType::disabled; });
+                                     [](const GuardMessage& message) { return message.type == MessageType::disabled; });
     const auto firstCurrent = gaveUp == messages.rend() ? messages.begin() : gaveUp.base() - 1;
     for (auto message = firstCurrent; message != messages.end(); ++message) {
         switch (message->type) {

@@ -18,8 +18,8 @@ bool compositorRunning()
     if (selection == XCB_ATOM_NONE) {
         return false;
     }
-    const auto reply = x11::owned(
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    const auto reply =
+        x11::owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     return reply && reply->owner != XCB_WINDOW_NONE;
 }
 

@@ -77,7 +77,8 @@ private:
     // fire for those, so they are picked up on the next turn of the loop.
     void readQueuedEventsLater()
     {
-        QMetaObject::invokeMethod(notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            notifier_.get(), [this] { readEvents(); }, Qt::QueuedConnection);
     }
 
     void readEvents()

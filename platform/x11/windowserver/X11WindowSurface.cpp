@@ -18,8 +18,7 @@ namespace {
 const xcb_visualtype_t* visualOf(const xcb_setup_t* setup, xcb_visualid_t id)
 {
     for (auto screens = xcb_setup_roots_iterator(setup); screens.rem > 0; xcb_screen_next(&screens)) {
-        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem > 0;
-             xcb_depth_next(&depths)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem > 0; xcb_depth_next(&depths)) {
             for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem > 0;
                  xcb_visualtype_next(&visuals)) {
                 if (visuals.data->visual_id == id)
@@ -55,10 +54,11 @@ public:
             return nullptr;
         void* address = shmat(id, nullptr, 0);
         const xcb_shm_seg_t segment = xcb_generate_id(connection);
-        xcb_generic_error_t* error = address == reinterpret_cast<void*>(-1)
-                                         ? nullptr
-                                         : xcb_request_check(connection, xcb_shm_attach_checked(connection, segment,
-                                                                                               static_cast<std::uint32_t>(id), 1));
+        xcb_generic_error_t* error =
+            address == reinterpret_cast<void*>(-1)
+                ? nullptr
+                : xcb_request_check(connection,
+                                    xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 1));
         // Marked for removal at once: it goes when both sides have let go, however we end.
         shmctl(id, IPC_RMID, nullptr);
         if (address == reinterpret_cast<void*>(-1))
@@ -86,8 +86,7 @@ public:
 private:
     SharedSegment(xcb_connection_t* connection, xcb_shm_seg_t segment, std::uint8_t* data, std::size_t size)
         : connection_(connection), segment_(segment), data_(data), size_(size)
-    {
-    }
+    {}
 
     xcb_connection_t* connection_;
     xcb_shm_seg_t segment_;
@@ -160,10 +159,9 @@ private:
             // Room for a panel as wide as the screen, so a session with more applications
             // does not need a new segment.
             const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
-            const std::size_t widest = static_cast<std::size_t>(frame.bytesPerLine()) /
-                                       static_cast<std::size_t>(std::max(1, frame.width())) *
-                                       static_cast<std::size_t>(screen->width_in_pixels) *
-                                       static_cast<std::size_t>(frame.height());
+            const std::size_t widest =
+                static_cast<std::size_t>(frame.bytesPerLine()) / static_cast<std::size_t>(std::max(1, frame.width())) *
+                static_cast<std::size_t>(screen->width_in_pixels) * static_cast<std::size_t>(frame.height());
             shared_ = SharedSegment::attach(connection_, std::max(bytes, widest));
             sharingRefused_ = !shared_;
             if (!shared_)
@@ -174,7 +172,8 @@ private:
         const auto stride = static_cast<std::size_t>(frame.bytesPerLine());
         for (const QRect& rect : upload) {
             const std::size_t first = static_cast<std::size_t>(rect.top()) * stride;
-            std::memcpy(shared_->data() + first, frame.constBits() + first, static_cast<std::size_t>(rect.height()) * stride);
+            std::memcpy(shared_->data() + first, frame.constBits() + first,
+                        static_cast<std::size_t>(rect.height()) * stride);
             xcb_shm_put_image(connection_, pixmap_, gc_, static_cast<std::uint16_t>(frame.width()),
                               static_cast<std::uint16_t>(frame.height()), static_cast<std::uint16_t>(rect.left()),
                               static_cast<std::uint16_t>(rect.top()), static_cast<std::uint16_t>(rect.width()),

@@ -5,7 +5,8 @@
 
 namespace platform::x11 {
 
-std::vector<ApplicationWindows> groupClientsByOwner(const std::vector<ClientFacts>& clients) {
+std::vector<ApplicationWindows> groupClientsByOwner(const std::vector<ClientFacts>& clients)
+{
     std::vector<ApplicationWindows> applications;
     for (const ClientFacts& client : clients) {
         if (!client.owner || *client.owner <= 0)
@@ -25,7 +26,8 @@ std::vector<ApplicationWindows> groupClientsByOwner(const std::vector<ClientFact
 std::optional<std::uint32_t> frontWindow(std::optional<std::uint32_t> active,
                                          const std::vector<std::uint32_t>& clientsTopmostFirst,
                                          std::optional<std::uint32_t> currentDesktop,
-                                         const std::function<std::optional<ClientFacts>(std::uint32_t)>& factsOf) {
+                                         const std::function<std::optional<ClientFacts>(std::uint32_t)>& factsOf)
+{
     for (std::uint32_t window : clientsTopmostFirst) {
         if (window == active)
             return active;
@@ -39,7 +41,8 @@ std::optional<std::uint32_t> frontWindow(std::optional<std::uint32_t> active,
     return active;
 }
 
-void parseWmClass(const std::string& bytes, QString& instance, QString& className) {
+void parseWmClass(const std::string& bytes, QString& instance, QString& className)
+{
     const auto instanceEnd = std::min(bytes.find('\0'), bytes.size());
     instance = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(instanceEnd));
     className.clear();

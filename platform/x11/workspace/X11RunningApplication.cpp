@@ -13,7 +13,8 @@ namespace {
 // Application ids and desktop file names are short; a longer value is not one.
 constexpr std::uint32_t maxIdentifierBytes = 1024;
 
-QString utf8Text(X11Desktop& desktop, xcb_window_t window, X11Desktop::Atom property) {
+QString utf8Text(X11Desktop& desktop, xcb_window_t window, X11Desktop::Atom property)
+{
     const auto bytes =
         desktop.text(window, desktop.atom(property), desktop.atom(X11Desktop::Atom::utf8String), maxIdentifierBytes);
     return bytes ? QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())) : QString();
@@ -21,7 +22,8 @@ QString utf8Text(X11Desktop& desktop, xcb_window_t window, X11Desktop::Atom prop
 
 }  // namespace
 
-WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t window) {
+WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t window)
+{
     WindowIdentification identification;
     identification.gtkApplicationId = utf8Text(desktop, window, X11Desktop::Atom::gtkApplicationId);
     identification.kdeDesktopFile = utf8Text(desktop, window, X11Desktop::Atom::kdeNetWmDesktopFile);
@@ -30,7 +32,8 @@ WindowIdentification readWindowIdentification(X11Desktop& desktop, xcb_window_t 
     return identification;
 }
 
-ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner) {
+ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optional<pid_t> owner)
+{
     ClientFacts facts;
     facts.window = window;
     facts.owner = owner;
@@ -38,7 +41,8 @@ ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optio
     return facts;
 }
 
-unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property) {
+unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property)
+{
     using Atom = X11Desktop::Atom;
     if (property == XCB_ATOM_WM_TRANSIENT_FOR || property == desktop.atom(Atom::netWmWindowType))
         return topLevelFact;
@@ -53,7 +57,8 @@ unsigned clientFactsOf(const X11Desktop& desktop, xcb_atom_t property) {
     return 0;
 }
 
-void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which) {
+void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which)
+{
     const xcb_window_t window = facts.window;
     if (which & topLevelFact)
         facts.normalTopLevel = desktop.isNormalTopLevel(window);
@@ -67,7 +72,8 @@ void refreshClientFacts(X11Desktop& desktop, ClientFacts& facts, unsigned which)
         facts.desktop = desktop.desktopOf(window);
 }
 
-std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized) {
+std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool includeMinimized)
+{
     auto windows = desktop.windowsOf(pid);
     if (!windows)
         return std::nullopt;
@@ -83,7 +89,8 @@ std::optional<xcb_window_t> topmostWindow(X11Desktop& desktop, pid_t pid, bool i
 std::shared_ptr<X11RunningApplication> X11RunningApplication::make(std::shared_ptr<X11Desktop> desktop,
                                                                    const ApplicationWindows& windows,
                                                                    xcb_window_t primaryWindow,
-                                                                   const DesktopEntryIndex& entries) {
+                                                                   const DesktopEntryIndex& entries)
+{
     const pid_t pid = windows.pid;
     const auto stat = readProcessStat(pid);
     if (!stat || stat->exited)
@@ -113,9 +120,11 @@ std::shared_ptr<X11RunningApplication> X11RunningApplication::make(std::shared_p
 
 X11RunningApplication::X11RunningApplication(std::shared_ptr<X11Desktop> desktop, pid_t pid,
                                              unsigned long long startTime, std::optional<ProcessExitFd> exitFd)
-    : desktop_(std::move(desktop)), pid_(pid), startTime_(startTime), exitFd_(std::move(exitFd)) {}
+    : desktop_(std::move(desktop)), pid_(pid), startTime_(startTime), exitFd_(std::move(exitFd))
+{}
 
-bool X11RunningApplication::isTerminated() const {
+bool X11RunningApplication::isTerminated() const
+{
     if (terminated_)
         return true;
     if (exitFd_)
@@ -124,7 +133,8 @@ bool X11RunningApplication::isTerminated() const {
     return !stat || stat->exited || stat->startTime != startTime_;
 }
 
-bool X11RunningApplication::isActive() const {
+bool X11RunningApplication::isActive() const
+{
     const auto clients = desktop_->clientsTopmostFirst();
     const auto front =
         frontWindow(desktop_->activeWindow(), clients.value_or(std::vector<xcb_window_t>{}), desktop_->currentDesktop(),
@@ -132,7 +142,8 @@ bool X11RunningApplication::isActive() const {
     return front && desktop_->owners({*front}).front() == pid_ && !isTerminated();
 }
 
-bool X11RunningApplication::activate() {
+bool X11RunningApplication::activate()
+{
     if (!desktop_->supports(X11Desktop::Atom::netActiveWindow))
         return false;
     // With every window minimised nothing is sent, so the restorer's choice of which
@@ -142,7 +153,8 @@ bool X11RunningApplication::activate() {
     return true;
 }
 
-QImage X11RunningApplication::icon() const {
+QImage X11RunningApplication::icon() const
+{
     for (xcb_window_t window : windows_) {
         if (refusedIcons_.contains(window))
             continue;
@@ -155,7 +167,8 @@ QImage X11RunningApplication::icon() const {
     return {};
 }
 
-void X11RunningApplication::setWindows(std::vector<xcb_window_t> windows, ActivationPolicy policy) {
+void X11RunningApplication::setWindows(std::vector<xcb_window_t> windows, ActivationPolicy policy)
+{
     windows_ = std::move(windows);
     policy_ = policy;
 }

@@ -24,11 +24,11 @@ ClientFacts readClientFacts(X11Desktop& desktop, xcb_window_t window, std::optio
 // The facts of a client, each read from properties of its own, so that a change reads
 // only what it can have changed.
 enum ClientFact : unsigned {
-    topLevelFact = 1 << 0,   // WM_TRANSIENT_FOR, _NET_WM_WINDOW_TYPE
-    taskbarFact = 1 << 1,    // _NET_WM_STATE
-    focusFact = 1 << 2,      // WM_HINTS, WM_PROTOCOLS
+    topLevelFact = 1 << 0,  // WM_TRANSIENT_FOR, _NET_WM_WINDOW_TYPE
+    taskbarFact = 1 << 1,  // _NET_WM_STATE
+    focusFact = 1 << 2,  // WM_HINTS, WM_PROTOCOLS
     minimizedFact = 1 << 3,  // WM_STATE
-    desktopFact = 1 << 4,    // _NET_WM_DESKTOP
+    desktopFact = 1 << 4,  // _NET_WM_DESKTOP
     allClientFacts = (1 << 5) - 1,
 };
 // The facts a change of the property affects; 0 for a property they are not read from.
@@ -42,8 +42,7 @@ public:
     // None when the process is gone or its pid was reused since its windows were seen.
     // primaryWindow is the window its names are read from.
     static std::shared_ptr<X11RunningApplication> make(std::shared_ptr<X11Desktop> desktop,
-                                                       const ApplicationWindows& windows,
-                                                       xcb_window_t primaryWindow,
+                                                       const ApplicationWindows& windows, xcb_window_t primaryWindow,
                                                        const DesktopEntryIndex& entries);
 
     pid_t processIdentifier() const override { return pid_; }

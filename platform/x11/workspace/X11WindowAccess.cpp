@@ -14,7 +14,8 @@ public:
     std::optional<std::vector<WindowId>> windows(pid_t pid) override { return desktop_->windowsOf(pid); }
 
     // The window that has the focus, else the one the user last worked in.
-    std::optional<WindowId> focusedWindow(pid_t pid) override {
+    std::optional<WindowId> focusedWindow(pid_t pid) override
+    {
         if (auto active = desktop_->activeWindow(); active && desktop_->owners({*active}).front() == pid)
             return *active;
         auto windows = desktop_->windowsOf(pid);
@@ -33,7 +34,8 @@ public:
         return latest;
     }
 
-    std::optional<WindowId> mainWindow(pid_t pid) override {
+    std::optional<WindowId> mainWindow(pid_t pid) override
+    {
         auto windows = desktop_->windowsOf(pid);
         if (!windows)
             return std::nullopt;
@@ -55,7 +57,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WindowAccess> makeX11WindowAccess() {
+std::unique_ptr<WindowAccess> makeX11WindowAccess()
+{
     auto desktop = X11Desktop::connect();
     if (!desktop)
         return nullptr;

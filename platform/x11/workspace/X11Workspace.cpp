@@ -30,25 +30,29 @@ using x11::X11RunningApplication;
 // Switcher tiles show icons of 80 points; twice that stays sharp on HiDPI screens.
 constexpr int fileIconPixels = 160;
 
-std::optional<DesktopEntry> desktopEntryAt(const std::string& path) {
+std::optional<DesktopEntry> desktopEntryAt(const std::string& path)
+{
     const QString file = QString::fromStdString(path);
     return readDesktopEntry(file, QFileInfo(file).fileName(), DesktopEntryLocale());
 }
 
-bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window) {
+bool contains(const std::vector<xcb_window_t>& windows, xcb_window_t window)
+{
     return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 // The window an application's names are read from: its first normal top-level window,
 // else its first window.
-xcb_window_t primaryWindow(const ApplicationWindows& application, const std::vector<ClientFacts>& facts) {
+xcb_window_t primaryWindow(const ApplicationWindows& application, const std::vector<ClientFacts>& facts)
+{
     for (const ClientFacts& client : facts)
         if (client.normalTopLevel && contains(application.windows, client.window))
             return client.window;
     return application.windows.front();
 }
 
-std::optional<QString> publishedIconTheme(X11Desktop& desktop) {
+std::optional<QString> publishedIconTheme(X11Desktop& desktop)
+{
     const auto settings = desktop.xsettings();
     return settings ? xsettingsString(*settings, "Net/IconThemeName") : std::nullopt;
 }
@@ -64,11 +68,10 @@ std::optional<QString> publishedIconTheme(X11Desktop& desktop) {
 class X11Workspace final : public Workspace {
 public:
     X11Workspace(std::shared_ptr<X11Desktop> requests, std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries)
-        : requests_(std::move(requests)),
-          events_(std::move(events)),
-          entries_(std::move(entries)),
+        : requests_(std::move(requests)), events_(std::move(events)), entries_(std::move(entries)),
           iconTheme_(IconTheme::fromEnvironment(publishedIconTheme(*requests_))),
-          hasEventLoop_(QCoreApplication::instance() != nullptr) {
+          hasEventLoop_(QCoreApplication::instance() != nullptr)
+    {
         events_->watchProperties(events_->root());
         if (hasEventLoop_) {
             eventNotifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(events_->connection()),
@@ -84,7 +87,8 @@ public:
         reportsChanges_ = hasEventLoop_;
     }
 
-    std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override {
+    std::shared_ptr<RunningApplication> runningApplication(pid_t pid) override
+    {
         update();
         if (auto* tracked = find(pid);
             tracked && !tracked->application->windows().empty() && !tracked->application->isTerminated())
@@ -106,7 +110,8 @@ public:
     // Never runs the application's command: it is still running, and that would start a
     // second instance. An existing window is activated, else the application is asked
     // over D-Bus when its desktop entry allows it.
-    void openApplication(const RunningApplication& application, OpenHandler handler) override {
+    void openApplication(const RunningApplication& application, OpenHandler handler) override
+    {
         if (application.isTerminated()) {
             handler("the application has quit");
             return;
@@ -129,7 +134,8 @@ public:
     }
 
     // Served from the cache; reading the events that have arrived costs no round trip.
-    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override {
+    std::vector<std::shared_ptr<RunningApplication>> runningApplications() override
+    {
         update();
         std::vector<std::shared_ptr<RunningApplication>> running;
         running.reserve(tracked_.size());
@@ -139,14 +145,16 @@ public:
         return running;
     }
 
-    std::shared_ptr<RunningApplication> frontmostApplication() override {
+    std::shared_ptr<RunningApplication> frontmostApplication() override
+    {
         update();
         auto* tracked = find(frontPid_);
         return tracked ? tracked->application : nullptr;
     }
 
     // Runs on the switcher's icon queue: the icon theme is this call's alone.
-    QImage iconForFile(const QString& bundleLocator) override {
+    QImage iconForFile(const QString& bundleLocator) override
+    {
         if (bundleLocator.isEmpty())
             return {};
         const auto entry = desktopEntryAt(bundleLocator.toStdString());
@@ -155,13 +163,15 @@ public:
         return iconTheme_.loadIcon(entry->icon, fileIconPixels);
     }
 
-    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override {
+    ObserverToken addObserver(WorkspaceEvent event, Observer observer) override
+    {
         const ObserverToken token = ++lastToken_;
         observers_.push_back({token, event, std::move(observer)});
         return token;
     }
 
-    void removeObserver(ObserverToken token) override {
+    void removeObserver(ObserverToken token) override
+    {
         std::erase_if(observers_, [token](const Observation& observation) { return observation.token == token; });
     }
 
@@ -176,9 +186,11 @@ private:
         Observer observer;
     };
 
-    Tracked* find(pid_t pid) {
-        auto it = std::find_if(tracked_.begin(), tracked_.end(),
-                               [pid](const Tracked& tracked) { return tracked.application->processIdentifier() == pid; });
+    Tracked* find(pid_t pid)
+    {
+        auto it = std::find_if(tracked_.begin(), tracked_.end(), [pid](const Tracked& tracked) {
+            return tracked.application->processIdentifier() == pid;
+        });
         return it == tracked_.end() ? nullptr : &*it;
     }
 
@@ -187,7 +199,8 @@ private:
     // changed window. Reading makes requests, which may bring further events into xcb's
     // queue, where the socket notifier cannot see them: a later turn of the event loop
     // reads those, so that a busy client never holds up the caller.
-    void update() {
+    void update()
+    {
         if (updating_)
             return;
         updating_ = true;
@@ -222,7 +235,8 @@ private:
         updating_ = false;
     }
 
-    void updateLater() {
+    void updateLater()
+    {
         if (!hasEventLoop_ || updatePosted_)
             return;
         updatePosted_ = true;
@@ -235,7 +249,8 @@ private:
             Qt::QueuedConnection);
     }
 
-    void readEvents() {
+    void readEvents()
+    {
         const xcb_window_t root = events_->root();
         while (xcb_generic_event_t* event = xcb_poll_for_event(events_->connection())) {
             // Errors (a client window destroyed before we watched it) need nothing.
@@ -261,7 +276,8 @@ private:
         }
     }
 
-    void forgetRefusedIcon(xcb_window_t window) {
+    void forgetRefusedIcon(xcb_window_t window)
+    {
         for (Tracked& tracked : tracked_)
             if (contains(tracked.application->windows(), window))
                 tracked.application->iconChanged(window);
@@ -271,14 +287,16 @@ private:
     // own PropertyNotify events. A window id is new again when another client owns it now:
     // the server hands out the ids of a client that has gone to the next one, and both
     // changes of the list may arrive together.
-    void readClientList() {
+    void readClientList()
+    {
         auto clients = events_->clientsOldestFirst();
         if (!clients)
             return;
         const auto owners = events_->owners(*clients);
         std::vector<std::pair<xcb_window_t, std::optional<pid_t>>> added;
         for (std::size_t i = 0; i < clients->size(); ++i)
-            if (auto known = clientFacts_.find((*clients)[i]); known == clientFacts_.end() || known->second.owner != owners[i])
+            if (auto known = clientFacts_.find((*clients)[i]);
+                known == clientFacts_.end() || known->second.owner != owners[i])
                 added.emplace_back((*clients)[i], owners[i]);
         // Watched before they are read, so no later change goes unseen.
         for (const auto& [window, owner] : added)
@@ -290,7 +308,8 @@ private:
         clientList_ = std::move(*clients);
     }
 
-    void regroup() {
+    void regroup()
+    {
         std::vector<ClientFacts> facts;
         facts.reserve(clientList_.size());
         for (xcb_window_t window : clientList_)
@@ -332,7 +351,8 @@ private:
             terminate(pid);
     }
 
-    std::unique_ptr<QSocketNotifier> watchExit(const X11RunningApplication& application) {
+    std::unique_ptr<QSocketNotifier> watchExit(const X11RunningApplication& application)
+    {
         if (!hasEventLoop_ || application.exitFd() < 0)
             return nullptr;
         auto notifier = std::make_unique<QSocketNotifier>(application.exitFd(), QSocketNotifier::Read);
@@ -342,9 +362,11 @@ private:
     }
 
     // Reported once: the application leaves the cache here.
-    void terminate(pid_t pid) {
-        auto it = std::find_if(tracked_.begin(), tracked_.end(),
-                               [pid](const Tracked& tracked) { return tracked.application->processIdentifier() == pid; });
+    void terminate(pid_t pid)
+    {
+        auto it = std::find_if(tracked_.begin(), tracked_.end(), [pid](const Tracked& tracked) {
+            return tracked.application->processIdentifier() == pid;
+        });
         if (it == tracked_.end())
             return;
         std::shared_ptr<X11RunningApplication> application = std::move(it->application);
@@ -360,7 +382,8 @@ private:
         post(WorkspaceEvent::applicationTerminated, std::move(application));
     }
 
-    void updateFront() {
+    void updateFront()
+    {
         pid_t front = 0;
         const auto frontWindow =
             x11::frontWindow(activeWindow_, stacking_, currentDesktop_, [this](xcb_window_t window) {
@@ -384,7 +407,8 @@ private:
 
     // Observers run on a later turn of the event loop, never inside a call into the
     // workspace; a notification pending when the workspace goes is dropped with it.
-    void post(WorkspaceEvent event, std::shared_ptr<RunningApplication> application) {
+    void post(WorkspaceEvent event, std::shared_ptr<RunningApplication> application)
+    {
         if (!reportsChanges_)
             return;
         QMetaObject::invokeMethod(
@@ -392,7 +416,8 @@ private:
             Qt::QueuedConnection);
     }
 
-    void notify(WorkspaceEvent event, const std::shared_ptr<RunningApplication>& application) {
+    void notify(WorkspaceEvent event, const std::shared_ptr<RunningApplication>& application)
+    {
         std::vector<ObserverToken> tokens;
         for (const Observation& observation : observers_)
             if (observation.event == event)
@@ -439,11 +464,13 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Workspace> makeX11Workspace() {
+std::unique_ptr<Workspace> makeX11Workspace()
+{
     return makeX11Workspace(DesktopEntryIndex(xdgDataDirectories()));
 }
 
-std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries) {
+std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries)
+{
     std::shared_ptr<X11Desktop> requests = X11Desktop::connect();
     std::unique_ptr<X11Desktop> events = requests ? X11Desktop::connect() : nullptr;
     if (!events)
@@ -452,7 +479,8 @@ std::unique_ptr<Workspace> makeX11Workspace(DesktopEntryIndex entries) {
 }
 
 std::unique_ptr<Workspace> x11::makeX11Workspace(std::shared_ptr<X11Desktop> requests,
-                                                 std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries) {
+                                                 std::unique_ptr<X11Desktop> events, DesktopEntryIndex entries)
+{
     return std::make_unique<X11Workspace>(std::move(requests), std::move(events), std::move(entries));
 }
 

@@ -35,10 +35,10 @@ struct Entry {
     enum class Type { directory, file, symlink };
     Type type = Type::file;
     bool ownerExecutable = false;  // files only
-    std::uint64_t size = 0;        // files only
-    std::string sha256;            // 64 lower-case hex digits, files only
-    std::string path;              // relative to the bundle, "/" between names
-    std::string linkTarget;        // symbolic links only
+    std::uint64_t size = 0;  // files only
+    std::string sha256;  // 64 lower-case hex digits, files only
+    std::string path;  // relative to the bundle, "/" between names
+    std::string linkTarget;  // symbolic links only
 
     friend bool operator==(const Entry&, const Entry&) = default;
 };

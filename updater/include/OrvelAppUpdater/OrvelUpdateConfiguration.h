@@ -14,7 +14,7 @@ namespace OrvelAppUpdater {
 struct OrvelPinnedKey {
     enum class Role {
         applicationSigning,  // signs a bundle's seal ("application signing")
-        release,             // signs the ticket that admits a sealed bundle as a release
+        release,  // signs the ticket that admits a sealed bundle as a release
     };
     QString teamIdentifier;
     Role role = Role::applicationSigning;
@@ -28,13 +28,13 @@ struct OrvelPinnedKey {
 
 // One application's update channel.
 struct OrvelUpdateConfiguration {
-    QString product;             // must equal the manifest's product; names defaults keys
-    QString appName;             // shown in prompts; names the bundle inside the archive
-    QString bundleIdentifier;    // the downloaded application must carry it
-    QString teamIdentifier;      // the downloaded application must be sealed by this team
-    QUrl manifestURL;            // also the base of the changelog pages
+    QString product;  // must equal the manifest's product; names defaults keys
+    QString appName;  // shown in prompts; names the bundle inside the archive
+    QString bundleIdentifier;  // the downloaded application must carry it
+    QString teamIdentifier;  // the downloaded application must be sealed by this team
+    QUrl manifestURL;  // also the base of the changelog pages
     QSet<QString> allowedDownloadHosts;  // lower-case host names archives may come from
-    bool isEnabled = true;       // false marks a development build: nothing is checked
+    bool isEnabled = true;  // false marks a development build: nothing is checked
     // The only keys a downloaded application may be sealed and admitted with; without any,
     // no download is ever accepted.
     QList<OrvelPinnedKey> pinnedKeys = {};

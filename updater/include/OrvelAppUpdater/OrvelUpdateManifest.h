@@ -41,8 +41,8 @@ struct OrvelUpdateManifest {
     // The notes for the updater language of the given codes (the current updater language
     // when none are given): that language's entry, else the "en" entry, when not blank;
     // without localised notes the default notes as they are.
-    std::optional<QString> localizedReleaseNotes(
-        const std::optional<QStringList>& preferredLanguages = std::nullopt) const;
+    std::optional<QString>
+    localizedReleaseNotes(const std::optional<QStringList>& preferredLanguages = std::nullopt) const;
 
     friend bool operator==(const OrvelUpdateManifest&, const OrvelUpdateManifest&) = default;
 };

@@ -32,9 +32,9 @@ class UpdateTransfer;
 
 // How long and how much one request may take.
 struct OrvelUpdateTransferLimits {
-    std::chrono::milliseconds idle;     // longest wait for the next sign of progress
+    std::chrono::milliseconds idle;  // longest wait for the next sign of progress
     std::chrono::milliseconds overall;  // longest the whole request may take
-    qint64 maximumBytes;                // largest body accepted
+    qint64 maximumBytes;  // largest body accepted
 };
 
 struct OrvelUpdateNetworkLimits {

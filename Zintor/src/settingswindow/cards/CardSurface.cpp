@@ -7,8 +7,7 @@
 
 namespace Zintor {
 
-CardSurface::CardSurface(int padding, QWidget* parent)
-    : QWidget(parent)
+CardSurface::CardSurface(int padding, QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

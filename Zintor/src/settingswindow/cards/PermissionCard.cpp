@@ -29,14 +29,13 @@ constexpr int dotDiameter = 7;
 }  // namespace
 
 PermissionCard::PermissionCard(Preferences& preferences, std::function<void()> requestPermission, QWidget* parent)
-    : QWidget(parent)
-    , preferences_(preferences)
-    , icon_(new SettingsSymbolView(SettingsSymbol::handRaised, iconPointSize, QSize(24, 24), accentColor))
-    , title_(wrapping(settingsLabel({}, titlePixelSize, QFont::DemiBold, TextTone::primary)))
-    , subtitle_(wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary)))
-    , grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this),
-                                                                localized(QT_TRANSLATE_NOOP("Localizable", "去授权"))))
-    , dot_(new SettingsSymbolView(SettingsSymbol::dot, dotDiameter, QSize(dotDiameter, dotDiameter), secondaryColor))
+    : QWidget(parent), preferences_(preferences),
+      icon_(new SettingsSymbolView(SettingsSymbol::handRaised, iconPointSize, QSize(24, 24), accentColor)),
+      title_(wrapping(settingsLabel({}, titlePixelSize, QFont::DemiBold, TextTone::primary))),
+      subtitle_(wrapping(settingsLabel({}, subtitlePixelSize, QFont::Normal, TextTone::secondary))),
+      grantButton_(new OrvelAppAppearance::OrvelSoftButtonStyle(accentColor(*this),
+                                                                localized(QT_TRANSLATE_NOOP("Localizable", "去授权")))),
+      dot_(new SettingsSymbolView(SettingsSymbol::dot, dotDiameter, QSize(dotDiameter, dotDiameter), secondaryColor))
 {
     setObjectName(QStringLiteral("permissionCard"));
     icon_->setObjectName(QStringLiteral("permissionIcon"));

@@ -117,24 +117,22 @@ void showChecked(QAbstractButton& button, bool on)
 }  // namespace
 
 SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls updater, QWidget* parent)
-    : QWidget(parent)
-    , preferences_(preferences)
-    , updater_(std::move(updater))
+    : QWidget(parent), preferences_(preferences), updater_(std::move(updater))
 {
     setObjectName(QStringLiteral("settingsCard"));
     enabledSwitch_ = makeSwitch(SettingRow::enabled, [this] { preferences_.setEnabled(!preferences_.enabled()); });
-    loginSwitch_ = makeSwitch(SettingRow::launchAtLogin,
-                              [this] { preferences_.setLoginEnabled(!preferences_.loginEnabled()); });
+    loginSwitch_ =
+        makeSwitch(SettingRow::launchAtLogin, [this] { preferences_.setLoginEnabled(!preferences_.loginEnabled()); });
     menuBarIconSwitch_ = makeSwitch(SettingRow::menuBarIcon,
                                     [this] { preferences_.setShowsMenuBarIcon(!preferences_.showsMenuBarIcon()); });
-    cloudSyncSwitch_ = makeSwitch(SettingRow::cloudSync,
-                                  [this] { preferences_.setICloudSync(!preferences_.iCloudSyncEnabled()); });
+    cloudSyncSwitch_ =
+        makeSwitch(SettingRow::cloudSync, [this] { preferences_.setICloudSync(!preferences_.iCloudSyncEnabled()); });
     automaticUpdatesSwitch_ = makeSwitch(SettingRow::updates, [this] {
         updater_.setAutomaticallyChecksForUpdates(!updater_.snapshot().automaticallyChecksForUpdates);
     });
 
-    approvalBadge_ = settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "等待批准")), captionPixelSize, QFont::Normal,
-                                   TextTone::primary);
+    approvalBadge_ = settingsLabel(localized(QT_TRANSLATE_NOOP("Localizable", "等待批准")), captionPixelSize,
+                                   QFont::Normal, TextTone::primary);
     approvalBadge_->setObjectName(QStringLiteral("loginApprovalBadge"));
 
     appearanceSegments_ = new AppearanceSegments(settingRowTitle(SettingRow::appearance));
@@ -173,11 +171,11 @@ SettingsRowsCard::SettingsRowsCard(Preferences& preferences, UpdateControls upda
     addRow(SettingRow::updates, controlStack(updateControlsSpacing, {updateAction_, automaticUpdatesSwitch_}));
     addRow(SettingRow::updateHistory, updateHistory_);
 
-    for (auto signal : {&Preferences::enabledChanged, &Preferences::loginEnabledChanged,
-                        &Preferences::loginNeedsApprovalChanged, &Preferences::loginErrorChanged,
-                        &Preferences::showsMenuBarIconChanged, &Preferences::iCloudSyncEnabledChanged,
-                        &Preferences::syncStatusChanged, &Preferences::appearanceChanged,
-                        &Preferences::unsavedSettingChanged}) {
+    for (auto signal :
+         {&Preferences::enabledChanged, &Preferences::loginEnabledChanged, &Preferences::loginNeedsApprovalChanged,
+          &Preferences::loginErrorChanged, &Preferences::showsMenuBarIconChanged,
+          &Preferences::iCloudSyncEnabledChanged, &Preferences::syncStatusChanged, &Preferences::appearanceChanged,
+          &Preferences::unsavedSettingChanged}) {
         connect(&preferences_, signal, this, &SettingsRowsCard::refresh);
     }
     if (updater_.observe) {

@@ -54,8 +54,7 @@ QWidget* shortcutRow(const ShortcutReminder& reminder)
 
 }  // namespace
 
-ShortcutsCard::ShortcutsCard(QWidget* parent)
-    : QWidget(parent)
+ShortcutsCard::ShortcutsCard(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("shortcutsCard"));
     auto* layout = new QVBoxLayout(this);
@@ -77,9 +76,7 @@ void ShortcutsCard::paintEvent(QPaintEvent*)
     theme.paintSurface(painter, QRectF(rect()), Theme::cardRadius, fill, 0);
 }
 
-KeyCap::KeyCap(const QString& text, QWidget* parent)
-    : QWidget(parent)
-    , text_(text)
+KeyCap::KeyCap(const QString& text, QWidget* parent) : QWidget(parent), text_(text)
 {
     setFont(settingsFont(font(), keyCapPixelSize, QFont::Medium));
     setFixedSize(sizeHint());

@@ -24,8 +24,7 @@ std::size_t indexOf(AppAppearance appearance)
 // One segment: its text, on the selection's raised fill when checked. Not self-toggling.
 class Segment final : public QAbstractButton {
 public:
-    Segment(const QString& text, QWidget* parent)
-        : QAbstractButton(parent)
+    Segment(const QString& text, QWidget* parent) : QAbstractButton(parent)
     {
         setText(text);
         setCheckable(true);
@@ -75,8 +74,7 @@ private:
 
 }  // namespace
 
-AppearanceSegments::AppearanceSegments(const QString& accessibleName, QWidget* parent)
-    : QWidget(parent)
+AppearanceSegments::AppearanceSegments(const QString& accessibleName, QWidget* parent) : QWidget(parent)
 {
     setFixedSize(width, height);
     setAccessibleName(accessibleName);

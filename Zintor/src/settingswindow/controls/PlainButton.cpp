@@ -13,8 +13,7 @@ constexpr qreal pressedOpacity = 0.6;
 
 }  // namespace
 
-PlainButton::PlainButton(const QString& text, int pixelSize, QWidget* parent)
-    : QAbstractButton(parent)
+PlainButton::PlainButton(const QString& text, int pixelSize, QWidget* parent) : QAbstractButton(parent)
 {
     setText(text);
     setFont(settingsFont(font(), pixelSize, QFont::Normal));

@@ -14,8 +14,7 @@ constexpr qreal offTrackOpacity = 0.16;
 
 }  // namespace
 
-SettingSwitch::SettingSwitch(const QString& accessibleName, QWidget* parent)
-    : QAbstractButton(parent)
+SettingSwitch::SettingSwitch(const QString& accessibleName, QWidget* parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setFixedSize(fixedSize);

@@ -19,7 +19,7 @@ namespace platform {
 struct SimulatedWindow {
     WindowId id = 0;
     std::optional<WindowRole> role = WindowRole::application;  // none: unreadable
-    std::optional<bool> minimized = false;                      // none: unreadable
+    std::optional<bool> minimized = false;  // none: unreadable
     bool refusesUnminimize = false;
 };
 
@@ -48,7 +48,7 @@ public:
     struct Call {
         double time = 0;  // from clock, when set
         std::string what;  // "isActive", "activate", "unhide", "open", "unminimize", "raise",
-                           // "icon", "iconForFile"
+            // "icon", "iconForFile"
         pid_t pid = 0;
         WindowId window = 0;
         bool operator==(const Call&) const = default;

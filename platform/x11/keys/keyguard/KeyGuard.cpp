@@ -10,8 +10,7 @@
 namespace platform::x11::keyguard {
 namespace {
 
-template <typename Reply>
-struct Freed {
+template <typename Reply> struct Freed {
     Reply* reply;
     ~Freed() { std::free(reply); }
 };
@@ -20,8 +19,7 @@ struct Freed {
 
 KeyGuard::KeyGuard(xcb_connection_t* connection, xcb_window_t root, int socket)
     : connection_(connection), root_(root), socket_(socket)
-{
-}
+{}
 
 bool KeyGuard::grab(const GuardMessage& request)
 {
@@ -34,8 +32,8 @@ bool KeyGuard::grabPassive()
 {
     std::vector<xcb_void_cookie_t> cookies;
     for (const GrabbedKey& key : keys_) {
-        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, key.modifiers, key.keycode,
-            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC));
+        cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, key.modifiers, key.keycode, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_SYNC));
     }
     bool refused = keys_.empty();
     for (const xcb_void_cookie_t cookie : cookies) {
@@ -127,7 +125,8 @@ void KeyGuard::takeKeyEvent(const xcb_generic_event_t* event)
     message.rootY = key->root_y;
     message.serial = question_->serial;
     message.time = key->time;
-    message.deadline = std::chrono::duration_cast<std::chrono::nanoseconds>(question_->deadline.time_since_epoch()).count();
+    message.deadline =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(question_->deadline.time_since_epoch()).count();
     send(message);
 }
 
@@ -217,9 +216,9 @@ void KeyGuard::apply(bool swallow, bool hold)
 
 bool KeyGuard::takeActiveGrab()
 {
-    const Freed<xcb_grab_keyboard_reply_t> grab{xcb_grab_keyboard_reply(connection_,
-        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC),
-        nullptr)};
+    const Freed<xcb_grab_keyboard_reply_t> grab{xcb_grab_keyboard_reply(
+        connection_,
+        xcb_grab_keyboard(connection_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC), nullptr)};
     activeGrab_ = grab.reply && grab.reply->status == XCB_GRAB_STATUS_SUCCESS;
     return activeGrab_;
 }

@@ -29,8 +29,8 @@ bool enableDetectableAutoRepeat(xcb_connection_t* connection)
     if (!supported)
         return false;
     constexpr std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    auto* flags = xcb_xkb_per_client_flags_reply(connection,
-        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+    auto* flags = xcb_xkb_per_client_flags_reply(
+        connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
     const bool on = flags && (flags->value & flag);
     std::free(flags);
     return on;
@@ -41,8 +41,8 @@ bool receiveGrabRequest(GuardMessage& request)
     pollfd entry{guardSocketFd, POLLIN, 0};
     if (poll(&entry, 1, requestTimeoutMs) <= 0)
         return false;
-    return recv(guardSocketFd, &request, sizeof request, 0) == static_cast<ssize_t>(sizeof request)
-        && request.type == MessageType::grab;
+    return recv(guardSocketFd, &request, sizeof request, 0) == static_cast<ssize_t>(sizeof request) &&
+           request.type == MessageType::grab;
 }
 
 // An unmapped window that names this connection to the server, so that the application
@@ -50,8 +50,8 @@ bool receiveGrabRequest(GuardMessage& request)
 xcb_window_t makeResource(xcb_connection_t* connection, xcb_window_t root)
 {
     const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-        XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_create_window(connection, 0, window, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      0, nullptr);
     return window;
 }
 

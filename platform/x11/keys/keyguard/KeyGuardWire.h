@@ -32,7 +32,7 @@ enum class MessageType : std::uint8_t {
     ready = 16,  // answer to grab and to enable: ok; to grab also the guard's resource
     key,  // a key event (keycode, time), the keyboard frozen until its answer or deadline
     modifiers,  // the modifier state (state) and the keys down (keymap) as the guard
-                // holds the keyboard again
+    // holds the keyboard again
     disabled,  // no verdict came on key serial: the guard passed it and let the keyboard go
     pong,  // answer to ping
 };
