@@ -2,7 +2,7 @@
 // as entries may go, and alternating between two such chains (the most folder opening the
 // limits allow). Unpacking should cost about the same per entry however deep the entries sit.
 
-#include "ArchiveUnpacker.h"
+#include "install/ArchiveUnpacker.h"
 #include "UpdateArchiveFixture.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // Checking the seal of a 100 MB bundle of 2,000 files, beside sha256sum hashing the same
 // files: the seal check should cost little more than hashing the bundle.
 
-#include "InstallerSteps.h"
+#include "install/InstallerSteps.h"
 #include "SealSigning.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include <OrvelAppUpdater/OrvelUpdateHelper.h>
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
-#include "HelperSteps.h"
+#include "install/HelperSteps.h"
 #include "UpdateArchiveFixture.h"
 
 #include <platform/ProcessStat.h>

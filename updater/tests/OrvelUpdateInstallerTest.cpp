@@ -1,9 +1,9 @@
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>
 
-#include "ArchiveUnpacker.h"
-#include "HelperSteps.h"
-#include "InstallerSteps.h"
-#include "StagingArea.h"
+#include "install/ArchiveUnpacker.h"
+#include "install/HelperSteps.h"
+#include "install/InstallerSteps.h"
+#include "install/StagingArea.h"
 #include "UpdateArchiveFixture.h"
 #include "UpdaterLanguageScope.h"
 #include "UnprivilegedUser.h"

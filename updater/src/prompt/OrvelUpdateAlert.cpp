@@ -3,8 +3,8 @@
 #include <OrvelAppUpdater/OrvelReleaseNotes.h>
 #include <OrvelAppUpdater/OrvelUpdatePrompt.h>
 
-#include "NonBlankText.h"
-#include "WebLink.h"
+#include "channel/NonBlankText.h"
+#include "channel/WebLink.h"
 
 #include <QDesktopServices>
 #include <QDialogButtonBox>

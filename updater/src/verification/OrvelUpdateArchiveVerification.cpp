@@ -1,7 +1,7 @@
 #include <OrvelAppUpdater/OrvelUpdateArchiveVerification.h>
 
 #include "FilePath.h"
-#include "RemoveTree.h"
+#include "install/RemoveTree.h"
 
 #include <OrvelAppUpdater/DecimalInteger.h>
 #include <OrvelAppUpdater/OrvelUpdateInstaller.h>

@@ -1,6 +1,6 @@
 #include <OrvelAppUpdater/OrvelReleaseNotes.h>
 
-#include "WebLink.h"
+#include "channel/WebLink.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>

@@ -5,7 +5,7 @@
 #include "FilePath.h"
 #include "InstallerSteps.h"
 #include "PathWithin.h"
-#include "Sha256.h"
+#include "verification/Sha256.h"
 #include "StagingArea.h"
 #include "UpdaterCopy.h"
 

@@ -1,6 +1,6 @@
 #include "Ed25519.h"
 #include "FilePath.h"
-#include "InstallerSteps.h"
+#include "install/InstallerSteps.h"
 #include "PathWithin.h"
 
 #include <OrvelAppUpdater/BundleSeal.h>

@@ -4,7 +4,7 @@
 #include <OrvelAppUpdater/OrvelUpdater.h>
 
 #include "FilePath.h"
-#include "StagingArea.h"
+#include "install/StagingArea.h"
 #include "UpdateTransfer.h"
 #include "UpdaterCopy.h"
 
