@@ -41,7 +41,7 @@ bool isRedirect(int status)
 }
 
 // Digits only, as a length or a size; none when it is no such number or overflows.
-std::optional<qint64> parseNumber(const QByteArray& text, int base)
+std::optional<qint64> parseNumber(QByteArrayView text, int base)
 {
     const bool digitsOnly = !text.isEmpty() && std::all_of(text.begin(), text.end(), [base](char c) {
         return (c >= '0' && c <= '9') || (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
@@ -340,13 +340,14 @@ bool UpdateTransfer::readChunkSize()
         }
         return false;
     }
-    QByteArray line = buffer_.left(end);
-    buffer_.remove(0, end + 1);
+    // Read in place: a body of many small chunks copies no size line.
+    QByteArrayView line = QByteArrayView(buffer_).first(end);
     if (line.endsWith('\r')) {
         line.chop(1);
     }
     const qsizetype extensions = line.indexOf(';');
-    const std::optional<qint64> size = parseNumber((extensions < 0 ? line : line.left(extensions)).trimmed(), 16);
+    const std::optional<qint64> size = parseNumber((extensions < 0 ? line : line.first(extensions)).trimmed(), 16);
+    buffer_.remove(0, end + 1);
     if (!size) {
         fail(UpdateTransferFailure::Reason::network, malformedText());
         return false;
