@@ -124,68 +124,27 @@ TEST_F(OrvelUpdateInstallerTest, IdentityMustMatchTheConfigurationAndTheManifest
         bool passes = false;
     };
     const Case cases[] = {
-        {"CFBundleVersion 42",
-         [](BundleSpec& s) {
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
-         },
-         "1.4", true},
-        {"CFBundleVersion +42",
-         [](BundleSpec& s) {
-             s.info["CFBundleVersion"] = "+42";
-             s.sealBuild = 42;
-         },
-         "1.4", true},
-        {"CFBundleVersion 42a",
-         [](BundleSpec& s) {
-             s.info["CFBundleVersion"] = "42a";
-             s.sealBuild = 42;
-         }},
-        {"CFBundleVersion empty",
-         [](BundleSpec& s) {
-             s.info["CFBundleVersion"] = "";
-             s.sealBuild = 42;
-         }},
-        {"CFBundleVersion a number",
-         [](BundleSpec& s) {
-             s.info["CFBundleVersion"] = 42;
-             s.sealBuild = 42;
-         }},
+        {"CFBundleVersion 42", [](BundleSpec&) {}, "1.4", true},
+        {"CFBundleVersion +42", [](BundleSpec& s) { s.info["CFBundleVersion"] = "+42"; }, "1.4", true},
+        {"CFBundleVersion 42a", [](BundleSpec& s) { s.info["CFBundleVersion"] = "42a"; }},
+        {"CFBundleVersion empty", [](BundleSpec& s) { s.info["CFBundleVersion"] = ""; }},
+        {"CFBundleVersion a number", [](BundleSpec& s) { s.info["CFBundleVersion"] = 42; }},
         {"version 1.2 for 1.2.0",
          [](BundleSpec& s) {
              s.info["CFBundleShortVersionString"] = "1.2";
              s.sealVersion = "1.2";
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
          },
          "1.2.0"},
-        {"other identifier",
-         [](BundleSpec& s) {
-             s.info["CFBundleIdentifier"] = "com.example.other";
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
-         }},
-        {"absolute executable",
-         [](BundleSpec& s) {
-             s.info["CFBundleExecutable"] = "/bin/sh";
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
-         }},
-        {"executable outside",
-         [](BundleSpec& s) {
-             s.info["CFBundleExecutable"] = "../x";
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
-         }},
-        {"executable is a link",
-         [](BundleSpec& s) {
-             s.info["CFBundleExecutable"] = "share/current";
-             s.info["CFBundleVersion"] = "42";
-             s.sealBuild = 42;
-         }},
+        {"other identifier", [](BundleSpec& s) { s.info["CFBundleIdentifier"] = "com.example.other"; }},
+        {"absolute executable", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "/bin/sh"; }},
+        {"executable outside", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "../x"; }},
+        {"executable is a link", [](BundleSpec& s) { s.info["CFBundleExecutable"] = "share/current"; }},
     };
     for (const Case& c : cases) {
+        // Build 42 on both sides, as the manifest announces; a case changes what it is about.
         BundleSpec spec;
+        spec.info["CFBundleVersion"] = "42";
+        spec.sealBuild = 42;
         c.change(spec);
         ReleaseArchive release;
         makeRelease(release, keys, spec);
