@@ -165,14 +165,11 @@ std::unique_ptr<DesktopAnimations> followDesktopAnimations(DesktopAnimations::Ch
         return nullptr;
     }
     const int screenNumber = x11::toolkitScreenNumber();
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
+    const xcb_screen_t* screen = x11::screenOf(connection, screenNumber);
+    if (!screen) {
         return nullptr;
     }
-    return std::make_unique<X11DesktopAnimations>(connection, screens.data->root, screenNumber, std::move(changed));
+    return std::make_unique<X11DesktopAnimations>(connection, screen->root, screenNumber, std::move(changed));
 }
 
 }  // namespace platform
