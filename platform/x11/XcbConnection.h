@@ -30,6 +30,16 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& na
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// The window that owns the selection; none when nobody does or the server does not answer.
+inline xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    if (selection == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const auto reply =
+        owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
 // The screen of that number on the connection; null when the server has no such screen.
 inline xcb_screen_t* screenOf(xcb_connection_t* connection, int screenNumber)
 {

@@ -18,6 +18,7 @@ namespace {
 
 using x11::internAtom;
 using x11::owned;
+using x11::selectionOwner;
 
 // The settings property comes from another client: larger than this, it is not read.
 constexpr std::uint32_t maxSettingsBytes = 256 * 1024;
@@ -105,14 +106,8 @@ public:
 private:
     void findOwner()
     {
-        owner_ = XCB_WINDOW_NONE;
-        if (selection_ == XCB_ATOM_NONE) {
-            return;
-        }
-        const auto reply = owned(
-            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
-        if (reply && reply->owner != XCB_WINDOW_NONE) {
-            owner_ = reply->owner;
+        owner_ = selectionOwner(connection_, selection_);
+        if (owner_ != XCB_WINDOW_NONE) {
             listenTo(connection_, owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         }
     }
