@@ -30,6 +30,25 @@ inline xcb_atom_t internAtom(xcb_connection_t* connection, const std::string& na
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+// The window that owns the selection; none when nobody does or the server does not answer.
+inline xcb_window_t selectionOwner(xcb_connection_t* connection, xcb_atom_t selection)
+{
+    if (selection == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const auto reply =
+        owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
+    return reply ? reply->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
+}
+
+// The screen of that number on the connection; null when the server has no such screen.
+inline xcb_screen_t* screenOf(xcb_connection_t* connection, int screenNumber)
+{
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
+        xcb_screen_next(&screens);
+    return screens.rem > 0 ? screens.data : nullptr;
+}
+
 // A connection to $DISPLAY and its default screen; the connection is the caller's to close.
 struct XcbDisplay {
     xcb_connection_t* connection = nullptr;
@@ -44,12 +63,9 @@ inline std::optional<XcbDisplay> connectToDisplay()
     X11Connection connection = connectToX11Display(&display.screenNumber);
     if (!connection)
         return std::nullopt;
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < display.screenNumber && screens.rem > 0; ++i)
-        xcb_screen_next(&screens);
-    if (screens.rem == 0)
+    display.screen = screenOf(connection.get(), display.screenNumber);
+    if (!display.screen)
         return std::nullopt;
-    display.screen = screens.data;
     display.connection = connection.release();
     return display;
 }

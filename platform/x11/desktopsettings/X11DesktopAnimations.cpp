@@ -18,6 +18,7 @@ namespace {
 
 using x11::internAtom;
 using x11::owned;
+using x11::selectionOwner;
 
 // The settings property comes from another client: larger than this, it is not read.
 constexpr std::uint32_t maxSettingsBytes = 256 * 1024;
@@ -105,14 +106,8 @@ public:
 private:
     void findOwner()
     {
-        owner_ = XCB_WINDOW_NONE;
-        if (selection_ == XCB_ATOM_NONE) {
-            return;
-        }
-        const auto reply = owned(
-            xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr));
-        if (reply && reply->owner != XCB_WINDOW_NONE) {
-            owner_ = reply->owner;
+        owner_ = selectionOwner(connection_, selection_);
+        if (owner_ != XCB_WINDOW_NONE) {
             listenTo(connection_, owner_, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
         }
     }
@@ -165,14 +160,11 @@ std::unique_ptr<DesktopAnimations> followDesktopAnimations(DesktopAnimations::Ch
         return nullptr;
     }
     const int screenNumber = x11::toolkitScreenNumber();
-    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
-        xcb_screen_next(&screens);
-    }
-    if (screens.rem == 0) {
+    const xcb_screen_t* screen = x11::screenOf(connection, screenNumber);
+    if (!screen) {
         return nullptr;
     }
-    return std::make_unique<X11DesktopAnimations>(connection, screens.data->root, screenNumber, std::move(changed));
+    return std::make_unique<X11DesktopAnimations>(connection, screen->root, screenNumber, std::move(changed));
 }
 
 }  // namespace platform

@@ -12,6 +12,7 @@ namespace {
 
 using x11::internAtom;
 using x11::owned;
+using x11::selectionOwner;
 
 std::string traySelectionName(int screenNumber)
 {
@@ -24,14 +25,13 @@ std::optional<QColor> foregroundOfTray(xcb_connection_t* connection, int screenN
     const xcb_atom_t colors = internAtom(connection, "_NET_SYSTEM_TRAY_COLORS");
     if (selection == XCB_ATOM_NONE || colors == XCB_ATOM_NONE)
         return std::nullopt;
-    const auto owner =
-        owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    if (!owner || owner->owner == XCB_WINDOW_NONE)
+    const xcb_window_t owner = selectionOwner(connection, selection);
+    if (owner == XCB_WINDOW_NONE)
         return std::nullopt;
     // Foreground, error, warning and success, red, green and blue each: only the first three
     // values are needed, and nothing more is fetched.
     const auto property = owned(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, owner->owner, colors, XCB_ATOM_CARDINAL, 0, 3), nullptr));
+        connection, xcb_get_property(connection, 0, owner, colors, XCB_ATOM_CARDINAL, 0, 3), nullptr));
     if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) < 12)
         return std::nullopt;
     const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(property.get()));

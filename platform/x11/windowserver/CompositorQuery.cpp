@@ -15,12 +15,7 @@ bool compositorRunning()
     }
     const xcb_atom_t selection =
         x11::internAtom(connection, "_NET_WM_CM_S" + std::to_string(x11::toolkitScreenNumber()));
-    if (selection == XCB_ATOM_NONE) {
-        return false;
-    }
-    const auto reply =
-        x11::owned(xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
+    return x11::selectionOwner(connection, selection) != XCB_WINDOW_NONE;
 }
 
 }  // namespace platform

@@ -45,10 +45,9 @@ public:
         if (compositorSelection_ == XCB_ATOM_NONE) {
             return false;
         }
-        const XcbReply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
+        const xcb_window_t owner = x11::selectionOwner(connection_, compositorSelection_);
         readQueuedEventsLater();
-        return reply && reply->owner != XCB_WINDOW_NONE;
+        return owner != XCB_WINDOW_NONE;
     }
 
     bool isOnScreen(WindowId window) override
