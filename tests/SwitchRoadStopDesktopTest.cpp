@@ -87,15 +87,12 @@ protected:
             10s);
         if (received)
             return testing::AssertionSuccess();
-        testing::AssertionResult failure = testing::AssertionFailure();
-        failure << "the typing window " << target << " saw, from line " << from << ":";
         const auto lines = window->lines();
-        for (std::size_t line = std::min(from, lines.size()); line < lines.size(); ++line)
-            failure << "\n  " << lines[line];
-        failure << "\nthe other window saw:";
-        for (const auto& line : other->lines())
-            failure << "\n  " << line;
-        return failure;
+        const std::vector<std::string> seen(lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())),
+                                            lines.end());
+        return testing::AssertionFailure() << "the typing window " << target << " saw, from line " << from << ":\n"
+                                           << pellix::testing::printedLines(seen) << "the other window saw:\n"
+                                           << other->printed();
     }
 
     std::ptrdiff_t countLines(const std::string& line) const
@@ -186,13 +183,7 @@ protected:
             << hostPrinted();
     }
 
-    std::string hostPrinted() const
-    {
-        std::string text;
-        for (const auto& line : host->lines())
-            text += "\n  " + line;
-        return text;
-    }
+    std::string hostPrinted() const { return "\n" + pellix::testing::printedLines(host->lines()); }
 
     pellix::testing::XTestKeyboard keyboard;
     std::unique_ptr<FixtureClient> other;
